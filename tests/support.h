@@ -1,0 +1,135 @@
+// Calling the built module through the stand-in host, and the arrays and comparisons the suites share.
+#pragma once
+
+#include "host.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+struct array_deleter {
+    void operator()(mxArray* a) const { mxDestroyArray(a); }
+};
+using array = std::unique_ptr<mxArray, array_deleter>;
+
+// What the user sees: an error message, or a result.
+struct outcome {
+    bool failed = true;
+    std::string message;
+    array result;
+};
+
+// The module under test; its path comes from QUELT_MODULE.
+mex_function module_entry();
+
+inline outcome call(const std::vector<const mxArray*>& inputs, int nlhs = 1)
+{
+    std::vector<mxArray*> slots(nlhs > 1 ? nlhs : 1, nullptr);
+    char message[512] = "";
+    outcome o;
+    o.failed = host_call(module_entry(), nlhs, slots.data(), static_cast<int>(inputs.size()),
+                   const_cast<const mxArray**>(inputs.data()), message, sizeof message)
+        != 0;
+    o.message = message;
+    o.result.reset(slots[0]);
+    for (size_t i = 1; i < slots.size(); ++i)
+        mxDestroyArray(slots[i]);
+    return o;
+}
+
+inline array matrix(long long rows, long long columns, const std::vector<double>& re,
+    const std::vector<double>& im = {})
+{
+    array a(mxCreateDoubleMatrix(rows, columns, im.empty() ? mxREAL : mxCOMPLEX));
+    if (!re.empty())
+        std::memcpy(mxGetPr(a.get()), re.data(), re.size() * sizeof(double));
+    if (!im.empty())
+        std::memcpy(mxGetPi(a.get()), im.data(), im.size() * sizeof(double));
+    return a;
+}
+
+inline array column(const std::vector<double>& re, const std::vector<double>& im = {})
+{
+    return matrix(static_cast<long long>(re.size()), 1, re, im);
+}
+
+inline array scalar(double v)
+{
+    return matrix(1, 1, {v});
+}
+
+inline array shaped(std::vector<mwSize> dims, mxClassID classid = mxDOUBLE_CLASS)
+{
+    return array(host_create_shape(dims.size(), dims.data(), classid, mxREAL));
+}
+
+inline std::vector<double> real_of(const mxArray* a)
+{
+    const double* p = mxGetPr(a);
+    return std::vector<double>(p, p + mxGetNumberOfElements(a));
+}
+
+inline std::vector<double> imag_of(const mxArray* a)
+{
+    const double* p = mxGetPi(a);
+    return p ? std::vector<double>(p, p + mxGetNumberOfElements(a)) : std::vector<double>();
+}
+
+inline uint64_t bits_of(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Identical to the bit, except that any NaN matches any NaN: only its payload is not fixed.
+inline bool same_bits(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || bits_of(a) == bits_of(b);
+}
+
+// Index of the first sample that differs, or -1.
+inline long long first_difference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    if (a.size() != b.size())
+        return 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!same_bits(a[i], b[i]))
+            return static_cast<long long>(i);
+    return -1;
+}
+
+inline std::vector<double> random_integers(std::mt19937_64& rng, size_t n)
+{
+    std::uniform_int_distribution<int> value(-1000, 1000);
+    std::vector<double> x(n);
+    for (double& v : x)
+        v = value(rng);
+    return x;
+}
+
+// Doubles over a wide range with signed zeros and subnormals mixed in, and, when asked, infinities
+// and NaNs; those spread through a whole column, so long columns are better tested without them.
+inline std::vector<double> random_doubles(std::mt19937_64& rng, size_t n, bool nonfinite = false)
+{
+    static const double finite[] = {0.0, -0.0, 4.9e-324, -2.2250738585072009e-308};
+    static const double other[] = {INFINITY, -INFINITY, NAN};
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-60, 60);
+    std::uniform_int_distribution<int> pick(0, 999);
+    std::vector<double> x(n);
+    for (double& v : x) {
+        const int p = pick(rng);
+        if (p < 8)
+            v = finite[p % 4];
+        else if (nonfinite && p < 11)
+            v = other[p - 8];
+        else
+            v = std::ldexp(mantissa(rng), exponent(rng));
+    }
+    return x;
+}
