@@ -1,15 +1,56 @@
-# build/octave/quelt.mex: the same source built by Octave's mkoctfile against Octave's own mex.h.
-find_program(MKOCTFILE mkoctfile)
-if(MKOCTFILE)
-    set(QUELT_OCTAVE_MODULE ${PROJECT_BINARY_DIR}/octave/quelt.mex)
-    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/octave)
-    add_custom_command(OUTPUT ${QUELT_OCTAVE_MODULE}
-        COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=-O2 -fopenmp -ffp-contract=off -fno-fast-math" "LDFLAGS=-fopenmp"
-            ${MKOCTFILE} --mex -o ${QUELT_OCTAVE_MODULE} ${PROJECT_SOURCE_DIR}/src/quelt.cpp
-        DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.cpp
-        WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/octave
-        COMMENT "Building the Octave module")
-    add_custom_target(quelt_octave ALL DEPENDS ${QUELT_OCTAVE_MODULE})
-else()
-    message(STATUS "mkoctfile not found: the Octave module is not built")
+# build/octave: quelt.mex built by Octave's mkoctfile against Octave's own mex.h, the help file
+# quelt.m beside it, and the package quelt-<version>.tar.gz.
+# The Octave here runs on the build machine, so a cross build has nothing to do with it.
+if(CMAKE_CROSSCOMPILING)
+    return()
 endif()
+find_program(MKOCTFILE mkoctfile)
+find_program(GNU_MAKE NAMES make gmake)
+if(NOT MKOCTFILE OR NOT GNU_MAKE)
+    message(STATUS "mkoctfile or make not found: the Octave module is not built")
+    return()
+endif()
+
+set(QUELT_OCTAVE_DIR ${PROJECT_BINARY_DIR}/octave)
+set(QUELT_OCTAVE_MODULE ${QUELT_OCTAVE_DIR}/quelt.mex)
+file(MAKE_DIRECTORY ${QUELT_OCTAVE_DIR})
+
+# The package's own Makefile builds this module too, so the suites test what a package user gets.
+add_custom_command(OUTPUT ${QUELT_OCTAVE_MODULE}
+    COMMAND ${GNU_MAKE} --no-print-directory -B -f ${PROJECT_SOURCE_DIR}/package/src/Makefile
+        VPATH=${PROJECT_SOURCE_DIR}/src MKOCTFILE=${MKOCTFILE} quelt.mex
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/package/src/Makefile
+    WORKING_DIRECTORY ${QUELT_OCTAVE_DIR}
+    COMMENT "Building the Octave module")
+
+# help quelt reads the help file that sits beside the module.
+add_custom_command(OUTPUT ${QUELT_OCTAVE_DIR}/quelt.m
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/src/quelt.m ${QUELT_OCTAVE_DIR}/quelt.m
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.m)
+
+# The package in Octave's layout; pkg install builds the module from the copied source with src/Makefile.
+file(STRINGS ${PROJECT_SOURCE_DIR}/package/DESCRIPTION QUELT_VERSION REGEX "^Version:")
+string(REGEX REPLACE "^Version:[ \t]*" "" QUELT_VERSION "${QUELT_VERSION}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/package/DESCRIPTION)
+set(QUELT_OCTAVE_PACKAGE ${QUELT_OCTAVE_DIR}/quelt-${QUELT_VERSION}.tar.gz)
+set(package_stage ${QUELT_OCTAVE_DIR}/package)
+set(package_root ${package_stage}/quelt-${QUELT_VERSION})
+set(package_files
+    ${PROJECT_SOURCE_DIR}/package/DESCRIPTION
+    ${PROJECT_SOURCE_DIR}/package/INDEX
+    ${PROJECT_SOURCE_DIR}/package/COPYING
+    ${PROJECT_SOURCE_DIR}/package/post_install.m)
+add_custom_command(OUTPUT ${QUELT_OCTAVE_PACKAGE}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${package_stage}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${package_root}/inst ${package_root}/src
+    COMMAND ${CMAKE_COMMAND} -E copy ${package_files} ${package_root}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/src/quelt.m ${package_root}/inst
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/package/src/Makefile ${PROJECT_SOURCE_DIR}/src/quelt.cpp
+        ${package_root}/src
+    COMMAND ${CMAKE_COMMAND} -E chdir ${package_stage}
+        ${CMAKE_COMMAND} -E tar czf ${QUELT_OCTAVE_PACKAGE} quelt-${QUELT_VERSION}
+    DEPENDS ${package_files} ${PROJECT_SOURCE_DIR}/src/quelt.m ${PROJECT_SOURCE_DIR}/package/src/Makefile
+        ${PROJECT_SOURCE_DIR}/src/quelt.cpp
+    COMMENT "Packing quelt-${QUELT_VERSION}.tar.gz for Octave")
+
+add_custom_target(quelt_octave ALL DEPENDS ${QUELT_OCTAVE_MODULE} ${QUELT_OCTAVE_DIR}/quelt.m ${QUELT_OCTAVE_PACKAGE})
