@@ -1,0 +1,38 @@
+## The package round trip: pkg install of build/octave/quelt-<version>.tar.gz into a prefix of its
+## own (the user's and the system's packages untouched), pkg load, a call, the help, pkg unload and
+## pkg uninstall. The prefix and the list of installed packages stay set to the temporary folder:
+## setting the list back would create the user's, and this octave-cli exits afterwards anyway.
+
+%!test
+%! tarball = getenv ("QUELT_OCTAVE_PACKAGE");
+%! [~, name] = fileparts (tarball);
+%! version = regexp (name, '^quelt-(.*)\.tar$', "tokens"){1}{1};
+%! folder = tempname ();
+%! mkdir (folder);
+%! unwind_protect
+%!   pkg ("prefix", fullfile (folder, "packages"), fullfile (folder, "packages"));
+%!   pkg ("local_list", fullfile (folder, "octave_packages"));
+%!   ## -local, here and below: for a root user pkg would otherwise work on the system's list.
+%!   pkg ("install", "-local", tarball);
+%!   installed = pkg ("list", "-local");
+%!   assert (numel (installed), 1);
+%!   assert ({installed{1}.name, installed{1}.version}, {"quelt", version});
+%!   assert (isempty (which ("quelt")));
+%!   pkg load quelt
+%!   module = which ("quelt");
+%!   assert (strncmp (module, folder, numel (folder)), "%s", module);
+%!   assert (endsWith (module, "quelt.mex"), "%s", module);
+%!   assert (quelt ((1:8)'), [36; -16; 0; -8; 0; 0; 0; -4]);
+%!   assert (quelt ((1:8)', 2), [36; -4; -8; 0; -16; 0; 0; 0]);
+%!   assert (! isempty (strfind (evalc ("help quelt"), "Y = QUELT(X, ORDER)")));
+%!   [status, dynamic] = system (["readelf --dynamic --wide " module]);
+%!   assert (! isempty (strfind (dynamic, "[libgomp.so.1]")), "%s", dynamic);
+%!   pkg unload quelt
+%!   assert (isempty (which ("quelt")));
+%!   pkg ("uninstall", "-local", "quelt");
+%!   assert (isempty (pkg ("list", "-local")));
+%!   assert (! isfolder (fullfile (folder, "packages", ["quelt-" version])));
+%! unwind_protect_cleanup
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (folder, "s");
+%! end_unwind_protect

@@ -1,0 +1,215 @@
+## quelt in Octave, as a user calls it: known transforms, shapes, order arguments, complex data,
+## matrices column by column, an oracle from Octave's own hadamard, the inverse, every refusal but
+## the failed scratch allocation (out_of_memory.tst), and the help.
+
+%!shared x8, seq8, nat8
+%! x8 = (1:8)';
+%! seq8 = [36; -16; 0; -8; 0; 0; 0; -4];
+%! nat8 = [36; -4; -8; 0; -16; 0; 0; 0];
+
+## ---- known transforms ------------------------------------------------------------------------
+%!assert (quelt (x8), seq8)
+%!assert (quelt (x8, 2), nat8)
+%!assert (quelt ([1; 2; 3; 4]), [10; -4; 0; -2])
+%!assert (quelt ([1; 2; 3; 4], 2), [10; -2; -4; 0])
+%!assert (quelt ([3; 5]), [8; -2])
+%!assert (quelt ([3; 5], 2), [8; -2])
+%!assert (quelt ([1; 0; 0; 0; 0; 0; 0; 0]), ones (8, 1))
+%!assert (quelt ([3; 3; 3; 3], 2), [12; 0; 0; 0])
+## a - b of equal values is +0, where -(b - a) would be -0: the zeros among the coefficients are
+## compared to the bit, and 1 ./ y shows the sign of each zero.
+%!test
+%! check_bits (quelt (x8), seq8, "sequency");
+%! check_bits (quelt (x8, 2), nat8, "natural");
+%!assert (1 ./ quelt ([-0; -0]), [-Inf; Inf])
+%!assert (1 ./ quelt ([-0; -0; -0; -0], 2), [-Inf; Inf; Inf; Inf])
+%!assert (quelt ([1; NaN; 3; 4], 2), NaN (4, 1))
+%!assert (quelt ([Inf; 1]), [Inf; Inf])
+
+## Natural coefficients 0, 1, ..., n-1, so that the sequency result lists the natural index that
+## each position takes.
+%!assert (quelt (hadamard (8) * (0:7)' / 8)', [0 4 6 2 3 7 5 1])
+%!assert (quelt (hadamard (16) * (0:15)' / 16)', [0 8 12 4 6 14 10 2 3 11 15 7 5 13 9 1])
+
+## ---- shapes ----------------------------------------------------------------------------------
+%!assert (quelt (x8'), seq8')
+%!assert (quelt (x8', 2), nat8')
+%!assert (quelt ([x8, -2 * x8, x8 .^ 2], 2), [nat8, -2 * nat8, quelt(x8 .^ 2, 2)])
+%!assert (size (quelt (ones (8, 3))), [8 3])
+%!assert (size (quelt (ones (2, 1, 3, 2))), [2 6])
+%!assert (quelt (reshape (1:48, 4, 3, 4)), quelt (reshape (1:48, 4, 12)))
+%!assert (quelt (zeros (8, 0)), zeros (8, 0))
+%!assert (quelt (zeros (8, 0, 3)), zeros (8, 0))
+%!assert (quelt (zeros (8, 0), 2), zeros (8, 0))
+## The length of a matrix is its row count; the columns may be any number.
+%!error <Number of elements must be a power of 2 greater than 0\.$> quelt (ones (3, 8))
+%!error <Number of elements must be a power of 2 greater than 0\.$> quelt ([])
+%!error <Number of elements must be a power of 2 greater than 0\.$> quelt (zeros (1, 0))
+%!error <Number of elements must be a power of 2 greater than 0\.$> quelt (zeros (0, 8))
+%!error <Number of elements must be a power of 2 greater than 0\.$> quelt (5)
+%!error <Number of elements must be a power of 2 greater than 0\.$> quelt ([1 2 3])
+%!error <Number of elements must be a power of 2 greater than 0\.$> quelt (ones (6, 1), 2)
+%!error <Number of elements must be a power of 2 greater than 0\.$> quelt (ones (1, 12))
+
+## ---- order arguments -------------------------------------------------------------------------
+## Only the real part of the first element counts: below 2 is sequency order; 2 or more, or NaN,
+## natural order; an empty argument of any class is the default.
+%!assert (quelt (x8, 1), seq8)
+%!assert (quelt (x8, 0), seq8)
+%!assert (quelt (x8, -1), seq8)
+%!assert (quelt (x8, 1.999), seq8)
+%!assert (quelt (x8, -Inf), seq8)
+%!assert (quelt (x8, [1 5]), seq8)
+%!assert (quelt (x8, int8 (1)), seq8)
+%!assert (quelt (x8, true), seq8)
+%!assert (quelt (x8, complex (1, 5)), seq8)
+%!assert (quelt (x8, []), seq8)
+%!assert (quelt (x8, ''), seq8)
+%!assert (quelt (x8, {}), seq8)
+%!assert (quelt (x8, zeros (0, 3)), seq8)
+%!assert (quelt (x8, 2), nat8)
+%!assert (quelt (x8, 2.5), nat8)
+%!assert (quelt (x8, Inf), nat8)
+%!assert (quelt (x8, NaN), nat8)
+%!assert (quelt (x8, int8 (2)), nat8)
+%!assert (quelt (x8, single (2)), nat8)
+%!assert (quelt (x8, [2 0]), nat8)
+%!assert (quelt (x8, complex (2, -5)), nat8)
+%!error <Order must be numeric\.$> quelt (x8, 'a')
+%!error <Order must be numeric\.$> quelt (x8, "2")
+%!error <Order must be numeric\.$> quelt (x8, {2})
+%!error <Order must be numeric\.$> quelt (x8, struct ("order", 2))
+%!error <Order must be numeric\.$> quelt (x8, sparse (2))
+%!error <Order must be numeric\.$> quelt (x8, @sin)
+## Inputs after the second are ignored.
+%!assert (quelt (x8, 2, "anything"), nat8)
+%!assert (quelt (x8, 1, 2), seq8)
+## With no output requested the result still reaches ans.
+%!test
+%! quelt (x8);
+%! assert (ans, seq8);
+
+## ---- complex data ----------------------------------------------------------------------------
+%!test
+%! re = x8;
+%! im = [0; -1; 4; 2; 0; 0; 9; 1];
+%! for order = {1, 2}
+%!   y = quelt (complex (re, im), order{:});
+%!   assert (iscomplex (y));
+%!   check_equal (real (y), quelt (re, order{:}), "real part, order %d", order{1});
+%!   check_equal (imag (y), quelt (im, order{:}), "imaginary part, order %d", order{1});
+%! endfor
+%!test
+%! x = complex (randn (16, 5), randn (16, 5));
+%! y = quelt (x);
+%! check_bits (real (y), quelt (real (x)), "real part");
+%! check_bits (imag (y), quelt (imag (x)), "imaginary part");
+## A NaN in one part leaves the other part alone.
+%!test
+%! y = quelt (complex ([1; 2; 3; 4], [NaN; 0; 0; 0]), 2);
+%! assert (real (y), [10; -2; -4; 0]);
+%! assert (imag (y), NaN (4, 1));
+## Octave narrows a complex array whose imaginary part is all zero to a real one: the user sees a
+## real result, the transform of the real part.
+%!test
+%! y = quelt (complex (x8, zeros (8, 1)));
+%! assert (isreal (y));
+%! assert (y, seq8);
+%!test
+%! y = quelt (complex (ones (4, 3), zeros (4, 3)), 2);
+%! assert (isreal (y));
+%! assert (y, [4 4 4; 0 0 0; 0 0 0; 0 0 0]);
+
+## ---- matrices: each column as if transformed alone -------------------------------------------
+%!test
+%! randn ("state", 1);
+%! x = randn (64, 37);
+%! x(5, 3) = Inf;
+%! x(:, 4) = -0;
+%! x(7, 9) = NaN;
+%! for order = {1, 2}
+%!   y = quelt (x, order{:});
+%!   for c = 1:columns (x)
+%!     check_bits (y(:, c), quelt (x(:, c), order{:}), "order %d, column %d", order{1}, c);
+%!   endfor
+%! endfor
+%!test
+%! randn ("state", 2);
+%! x = complex (randn (16, 10), randn (16, 10));
+%! y = quelt (x);
+%! for c = 1:columns (x)
+%!   check_bits (y(:, c), quelt (x(:, c)), "column %d", c);
+%! endfor
+%!test
+%! randn ("state", 3);
+%! x = randn (8, 3, 4);
+%! y = quelt (x, 2);
+%! for c = 1:12
+%!   check_bits (y(:, c), quelt (x(:, c), 2), "column %d", c);
+%! endfor
+
+## ---- oracle: the rows of hadamard(n), as they stand and sorted by their sign changes ----------
+%!test
+%! rand ("state", 4);
+%! for n = 2 .^ (1:11)
+%!   H = hadamard (n);
+%!   [changes, by_changes] = sort (sum (H(:, 1:end-1) != H(:, 2:end), 2));
+%!   ## Each count from 0 to n-1 occurs once: the rows are the Walsh functions.
+%!   assert (changes, (0:n-1)');
+%!   x = randi ([-1000 1000], n, 3);
+%!   ## Integer sums far below 2^53 are exact in any order of addition.
+%!   check_equal (quelt (x, 2), H * x, "natural, n = %d", n);
+%!   check_equal (quelt (x), H(by_changes, :) * x, "sequency, n = %d", n);
+%!   check_equal (quelt (x(:, 1)'), (H(by_changes, :) * x(:, 1))', "row, n = %d", n);
+%! endfor
+
+## ---- the inverse: n times the input, exactly for small integers ------------------------------
+%!test
+%! rand ("state", 5);
+%! for n = [2 8 64 1024 2^14]
+%!   x = randi ([-100 100], n, 2);
+%!   check_equal (quelt (quelt (x, 2), 2), n * x, "natural, n = %d", n);
+%!   check_equal (quelt (quelt (x)), n * x, "sequency, n = %d", n);
+%! endfor
+%!test
+%! x = complex (randi ([-9 9], 32, 4), randi ([-9 9], 32, 4));
+%! assert (quelt (quelt (x, 2), 2), 32 * x);
+
+## ---- refusals --------------------------------------------------------------------------------
+%!error <One output and one input required\.$> quelt ()
+%!error <One output and one input required\.$> [a, b] = quelt (x8)
+%!error <One output and one input required\.$> [a, b] = quelt (single (5), "a")
+%!error <Input must be a full double array\.$> quelt (single (x8))
+%!error <Input must be a full double array\.$> quelt (int8 (x8))
+%!error <Input must be a full double array\.$> quelt (uint64 (x8))
+%!error <Input must be a full double array\.$> quelt (true (8, 1))
+%!error <Input must be a full double array\.$> quelt (repmat ("a", 8, 1))
+%!error <Input must be a full double array\.$> quelt (num2cell (x8))
+%!error <Input must be a full double array\.$> quelt (struct ("x", x8))
+%!error <Input must be a full double array\.$> quelt (sparse (x8))
+%!error <Input must be a full double array\.$> quelt (single (ones (3, 1)))
+%!error <Number of elements must be a power of 2 greater than 0\.$> quelt (ones (3, 1), "a")
+## Sequency order stops at 2^32 samples; columns of no samples give such lengths without memory.
+%!error <Number of elements exceeds 2\^32-1\.$> quelt (zeros (2^33, 0))
+%!error <Number of elements exceeds 2\^32-1\.$> quelt (zeros (2^40, 0), 1)
+%!assert (size (quelt (zeros (2^32, 0))), [2^32 0])
+%!assert (size (quelt (zeros (2^33, 0), 2)), [2^33 0])
+%!error <Number of elements must be a power of 2 greater than 0\.$> quelt (zeros (3 * 2^32, 0))
+%!error <Number of elements must be a power of 2 greater than 0\.$> quelt (zeros (3 * 2^32, 0), 2)
+%!error <Order must be numeric\.$> quelt (zeros (2^33, 0), "a")
+## A refused call assigns nothing.
+%!test
+%! y = 7;
+%! try
+%!   y = quelt (5);
+%! end_try_catch
+%! assert (y, 7);
+
+## ---- the help file beside the module ---------------------------------------------------------
+%!test
+%! text = evalc ("help quelt");
+%! assert (! isempty (strfind (text, "Y = QUELT(X, ORDER)")), "%s", text);
+%! assert (! isempty (strfind (text, "Number of elements exceeds 2^32-1.")), "%s", text);
+%! assert (! isempty (strfind (text, "x = quelt(quelt(x, 2), 2) / n;")), "%s", text);
+## ... and it does not hide the module.
+%!assert (which ("quelt"), fullfile (getenv ("QUELT_OCTAVE_DIR"), "quelt.mex"))
