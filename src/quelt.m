@@ -27,7 +27,8 @@
 %     Number of elements exceeds 2^32-1.
 %         sequency order with n above 2^32 (natural order has no such limit)
 %     Order must be numeric.
-%         ORDER is char, cell, struct or sparse
+%         ORDER is neither numeric nor logical (char, cell, struct, ...), or
+%         is sparse
 %     Out of memory.
 %         no memory for the reordering into sequency order
 %
@@ -37,9 +38,9 @@
 %     quelt(x, 2)'    % 36 -4 -8 0 -16 0 0 0
 %
 %   Inverse: in either order the transform is its own inverse but for the
-%   factor n, so
-%     x = quelt(quelt(x)) / n;
-%     x = quelt(quelt(x, 2), 2) / n;
+%   factor n. For y = quelt(x) or y = quelt(x, 2) respectively,
+%     x = quelt(y) / n;       % sequency order
+%     x = quelt(y, 2) / n;    % natural order
 %   exactly when the entries of x are small integers, otherwise up to rounding.
 %
 %   See also FFT, HADAMARD.

@@ -210,6 +210,6 @@
 %! text = evalc ("help quelt");
 %! assert (! isempty (strfind (text, "Y = QUELT(X, ORDER)")), "%s", text);
 %! assert (! isempty (strfind (text, "Number of elements exceeds 2^32-1.")), "%s", text);
-%! assert (! isempty (strfind (text, "x = quelt(quelt(x, 2), 2) / n;")), "%s", text);
+%! assert (! isempty (strfind (text, "x = quelt(y, 2) / n;")), "%s", text);
 ## ... and it does not hide the module.
 %!assert (which ("quelt"), fullfile (getenv ("QUELT_OCTAVE_DIR"), "quelt.mex"))
