@@ -28,6 +28,12 @@ if(QUELT_MACOS_CXX AND QUELT_MACOS_LD AND QUELT_LLVM_OBJDUMP AND QUELT_LLVM_NM A
         BUILD_ALWAYS ON
         BUILD_BYPRODUCTS ${QUELT_MACOS_MODULE})
 
+    if(BUILD_TESTING)
+        add_test(NAME macos_layout COMMAND ${PROJECT_SOURCE_DIR}/tests/check_macos_layout
+            ${QUELT_MACOS_MODULE} ${QUELT_MACOS_BUILD}/stubs ${QUELT_MACOS_BUILD}/compile_commands.json)
+        set_tests_properties(macos_layout PROPERTIES ENVIRONMENT
+            "LLVM_OBJDUMP=${QUELT_LLVM_OBJDUMP};LLVM_NM=${QUELT_LLVM_NM};LLVM_READOBJ=${QUELT_LLVM_READOBJ}")
+    endif()
 else()
     message(STATUS "clang++-14, ld64.lld-14 or the LLVM tools not found: the macOS module is not built")
 endif()
