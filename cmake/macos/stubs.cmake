@@ -1,0 +1,46 @@
+# The macOS libraries the module is linked against, each by its install name, with the symbols the
+# module takes from it (Mach-O names, with the leading underscore). Every entry claims that the
+# library exports the symbol on macOS 10.15 and later; a symbol no entry lists fails the build, so a
+# new one is added here, to the library that really provides it, or kept out of the module.
+quelt_stub(@rpath/libmx.dylib
+    _mxCreateDoubleMatrix_730
+    _mxGetM
+    _mxGetN
+    _mxGetPi
+    _mxGetPr
+    _mxGetScalar
+    _mxIsComplex
+    _mxIsDouble
+    _mxIsEmpty
+    _mxIsLogical
+    _mxIsNumeric
+    _mxIsSparse)
+
+quelt_stub(@rpath/libmex.dylib
+    _mexErrMsgTxt)
+
+# LLVM's OpenMP runtime, the one clang's -fopenmp calls into; Intel's libiomp5 has the same entries.
+quelt_stub(@rpath/libomp.dylib
+    ___kmpc_barrier
+    ___kmpc_end_reduce_nowait
+    ___kmpc_for_static_fini
+    ___kmpc_for_static_init_8
+    ___kmpc_fork_call
+    ___kmpc_reduce_nowait)
+
+# On a Mac libc++.1 re-exports the C++ ABI library (operator new and delete, exceptions); the stub
+# lists those symbols as its own, which binds them the same way.
+quelt_stub(/usr/lib/libc++.1.dylib
+    __ZSt9terminatev
+    __ZdaPv
+    __Znam
+    ___cxa_begin_catch
+    ___cxa_end_catch
+    ___gxx_personality_v0)
+
+# The C library, the stack protector and dyld's lazy binder, which the linker itself asks for.
+quelt_stub(/usr/lib/libSystem.B.dylib
+    ___stack_chk_fail
+    ___stack_chk_guard
+    _memcpy
+    dyld_stub_binder)
