@@ -69,4 +69,16 @@ add_test(NAME windows_internals
     COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_internals_tests.exe)
 list(APPEND QUELT_WINDOWS_TESTS windows_internals)
 
+# The same fixed inputs through the Linux, Windows and Octave modules, compared by their bytes.
+if(QUELT_OCTAVE_MODULE)
+    add_test(NAME cross_platform_identity
+        COMMAND ${PROJECT_SOURCE_DIR}/tests/identity/check ${PROJECT_BINARY_DIR}/identity
+            $<TARGET_FILE:quelt_identity> ${QUELT_LINUX_MODULE}
+            ${QUELT_WINDOWS_BIN}/quelt_identity.exe ${QUELT_WINDOWS_MODULE}
+            ${QUELT_WINE_STATE} ${QUELT_OCTAVE_MODULE})
+    list(APPEND QUELT_WINDOWS_TESTS cross_platform_identity)
+else()
+    message(STATUS "no Octave module: the identity check across platforms is not run")
+endif()
+
 set_tests_properties(${QUELT_WINDOWS_TESTS} PROPERTIES FIXTURES_REQUIRED wine)
