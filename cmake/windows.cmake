@@ -46,8 +46,8 @@ set(QUELT_WINE_STATE ${QUELT_WINDOWS_DIR}/wine-prefix)
 set(QUELT_UNDER_WINE ${PROJECT_SOURCE_DIR}/tests/under_wine)
 add_test(NAME windows_wine_start COMMAND ${QUELT_UNDER_WINE} start ${QUELT_WINE_STATE})
 add_test(NAME windows_wine_stop COMMAND ${QUELT_UNDER_WINE} stop ${QUELT_WINE_STATE})
-set_tests_properties(windows_wine_start PROPERTIES FIXTURES_SETUP wine)
-set_tests_properties(windows_wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+set_tests_properties(windows_wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+set_tests_properties(windows_wine_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120)
 
 # The module as a user gets it, build/windows/quelt.mexw64, seen from Windows through Wine's Z: drive.
 set(QUELT_WINDOWS_ENVIRONMENT "QUELT_MODULE=Z:${QUELT_WINDOWS_MODULE}")
@@ -70,15 +70,15 @@ add_test(NAME windows_internals
 list(APPEND QUELT_WINDOWS_TESTS windows_internals)
 
 # The same fixed inputs through the Linux, Windows and Octave modules, compared by their bytes.
-if(QUELT_OCTAVE_MODULE)
-    add_test(NAME cross_platform_identity
-        COMMAND ${PROJECT_SOURCE_DIR}/tests/identity/check ${PROJECT_BINARY_DIR}/identity
-            $<TARGET_FILE:quelt_identity> ${QUELT_LINUX_MODULE}
-            ${QUELT_WINDOWS_BIN}/quelt_identity.exe ${QUELT_WINDOWS_MODULE}
-            ${QUELT_WINE_STATE} ${QUELT_OCTAVE_MODULE})
-    list(APPEND QUELT_WINDOWS_TESTS cross_platform_identity)
-else()
-    message(STATUS "no Octave module: the identity check across platforms is not run")
+if(NOT QUELT_OCTAVE_MODULE)
+    set(QUELT_OCTAVE_MODULE ${PROJECT_BINARY_DIR}/octave/quelt.mex)
 endif()
+add_test(NAME cross_platform_identity
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/identity/check ${PROJECT_BINARY_DIR}/identity
+        $<TARGET_FILE:quelt_identity> ${QUELT_LINUX_MODULE}
+        ${QUELT_WINDOWS_BIN}/quelt_identity.exe ${QUELT_WINDOWS_MODULE}
+        ${QUELT_WINE_STATE} ${QUELT_OCTAVE_MODULE})
+list(APPEND QUELT_WINDOWS_TESTS cross_platform_identity)
 
-set_tests_properties(${QUELT_WINDOWS_TESTS} PROPERTIES FIXTURES_REQUIRED wine)
+# A program that hangs under Wine fails in minutes rather than at ctest's default of 25.
+set_tests_properties(${QUELT_WINDOWS_TESTS} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
