@@ -50,19 +50,19 @@ std::vector<samples> fixed_inputs()
     // imaginary part here is not.
     add("signed_zeros_complex", 4, 1, {-0.0, 0.0, -0.0, -0.0}, {1.0, 1.0, -0.0, -0.0});
 
-    // One column per kind of special value: a lone infinity, opposite infinities (NaN where they
+    // One column per kind of edge value: a lone infinity, opposite infinities (NaN where they
     // meet), a NaN, negative zeros, and sums that overflow.
     const double inf = INFINITY, big = 1.7e308;
-    std::vector<double> specials = random(16 * 6);
+    std::vector<double> edge_values = random(16 * 6);
     for (int i = 0; i < 16; ++i) {
-        specials[4 * 16 + i] = -0.0;
-        specials[5 * 16 + i] = i % 3 ? big : -big / 3;
+        edge_values[4 * 16 + i] = -0.0;
+        edge_values[5 * 16 + i] = i % 3 ? big : -big / 3;
     }
-    specials[1 * 16 + 5] = inf;
-    specials[2 * 16 + 0] = -inf;
-    specials[2 * 16 + 9] = inf;
-    specials[3 * 16 + 14] = NAN;
-    add("specials", 16, 6, specials);
+    edge_values[1 * 16 + 5] = inf;
+    edge_values[2 * 16 + 0] = -inf;
+    edge_values[2 * 16 + 9] = inf;
+    edge_values[3 * 16 + 14] = NAN;
+    add("edge_values", 16, 6, edge_values);
 
     add("row_2_to_16", 1, 1 << 16, random(1 << 16));
     add("column_2_to_16_complex", 1 << 16, 1, random(1 << 16), random(1 << 16));
