@@ -162,6 +162,9 @@ MX_API int host_call(mex_function entry, int nlhs, mxArray** plhs, int nrhs, con
     // Both volatile: they are read after a longjmp back into this frame.
     volatile int failed = 0;
     mxArray** volatile outputs = plhs;
+    // On Windows the jump comes back here from other DLLs' frames, the module's and libmex.dll's:
+    // MinGW's setjmp records this frame, and the C runtime's longjmp unwinds to it through the
+    // frames in between by their unwind tables.
     if (setjmp(frame.jump) == 0)
         entry(nlhs, plhs, nrhs, prhs);
     else

@@ -1,0 +1,57 @@
+% Transforms the fixed inputs with the Octave module and writes the results the way
+% "quelt_identity transform" does.
+%   octave-cli --no-gui --quiet --norc octave_transform.m MODULE_DIR IN OUT
+1;
+
+function values = read_doubles(path, count)
+  fid = fopen(path, 'r', 'ieee-le');
+  if fid < 0
+    error('cannot read %s', path);
+  end
+  values = fread(fid, Inf, 'double');
+  fclose(fid);
+  if numel(values) != count
+    error('%s does not hold %d samples', path, count);
+  end
+end
+
+function write_doubles(path, values)
+  fid = fopen(path, 'w', 'ieee-le');
+  if fid < 0
+    error('cannot write %s', path);
+  end
+  fwrite(fid, values, 'double');
+  fclose(fid);
+end
+
+args = argv();
+[module_dir, in, out] = args{1:3};
+addpath(module_dir);
+
+cases = fopen(fullfile(in, 'cases.txt'), 'r');
+entries = textscan(cases, '%s %d %d %d');
+fclose(cases);
+results = fopen(fullfile(out, 'results.txt'), 'w');
+for c = 1:numel(entries{1})
+  name = entries{1}{c};
+  rows = double(entries{2}(c));
+  columns = double(entries{3}(c));
+  x = reshape(read_doubles(fullfile(in, [name '.re']), rows * columns), rows, columns);
+  if entries{4}(c)
+    x = complex(x, reshape(read_doubles(fullfile(in, [name '.im']), rows * columns), rows, columns));
+  end
+  for order = {'sequency', 'natural'}
+    if strcmp(order{1}, 'sequency')
+      y = quelt(x);
+    else
+      y = quelt(x, 2);
+    end
+    result = [name '.' order{1}];
+    write_doubles(fullfile(out, [result '.re']), real(y));
+    if iscomplex(y)
+      write_doubles(fullfile(out, [result '.im']), imag(y));
+    end
+    fprintf(results, '%s %d %d %d\n', result, size(y, 1), size(y, 2), iscomplex(y));
+  end
+end
+fclose(results);
