@@ -55,9 +55,12 @@ set(QUELT_WINDOWS_ENVIRONMENT "QUELT_MODULE=Z:${QUELT_WINDOWS_MODULE}")
 # The module's OpenMP runtime reads OMP_NUM_THREADS when the module loads, so each team size is a
 # process of its own, as on Linux.
 add_test(NAME windows_suite
-    COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_tests.exe --gtest_filter=-Threads.*)
+    COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_tests.exe --gtest_filter=-Threads.*:Unload.*)
 set_tests_properties(windows_suite PROPERTIES ENVIRONMENT "${QUELT_WINDOWS_ENVIRONMENT}")
-set(QUELT_WINDOWS_TESTS windows_suite)
+add_test(NAME windows_unload
+    COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_tests.exe --gtest_filter=Unload.*)
+set_tests_properties(windows_unload PROPERTIES ENVIRONMENT "${QUELT_WINDOWS_ENVIRONMENT}")
+set(QUELT_WINDOWS_TESTS windows_suite windows_unload)
 foreach(threads 1 2 3 4 7 16)
     add_test(NAME windows_threads_${threads}
         COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_tests.exe --gtest_filter=Threads.*)

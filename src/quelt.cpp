@@ -2,10 +2,16 @@
 // double matrix, real or complex, in sequency or natural order, as a MEX module for MATLAB and Octave.
 //
 // The file reads the way the data flows: bit reversal, butterfly, orderings, the transform object and
-// the entry point. Only mex.h is included, so that every platform's build has as little as possible
-// to provide.
+// the entry point. Only mex.h is included (and, on Windows, the system's own header), so that every
+// platform's build has as little as possible to provide.
 
 #include "mex.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#endif
 
 // Entry i is i with its eight bits in reverse order.
 static const unsigned char bitreverse_lut[256] = {
@@ -274,8 +280,23 @@ QUELT::QUELT(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs)
         mexErrMsgTxt(message_memory);
 }
 
+#if defined(_WIN32)
+// The module carries its own OpenMP runtime, whose idle team threads outlive a call. Pinned, the
+// module stays mapped when a host unloads it (clear mex), so their code is not pulled away from
+// under them. (On Linux the link marks the module not to be unloaded, for the same reason.)
+static void pin_module()
+{
+    HMODULE self;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+        reinterpret_cast<LPCWSTR>(&pin_module), &self);
+}
+#endif
+
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
+#if defined(_WIN32)
+    pin_module();
+#endif
     QUELT call(nlhs, plhs, nrhs, prhs);
     (void)call;
 }

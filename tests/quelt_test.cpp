@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -545,6 +547,30 @@ TEST(PlainLoops, SequencyAtTheWidestBitReversalsInUse)
         const std::vector<double> re = random_doubles(rng, 1LL << k);
         array input = column(re);
         EXPECT_BITS(reference::transform(re, true), transformed(input.get()));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A host may unload a module (MATLAB's clear mex), while the OpenMP runtime that the module brought
+// in still has its idle team threads. Run alone, so that nothing else holds that runtime loaded.
+TEST(Unload, AfterAMatrixCallTheProcessCarriesOn)
+{
+    const char* path = std::getenv("QUELT_MODULE");
+    ASSERT_NE(path, nullptr);
+    char error[512];
+    for (int round = 0; round < 2; ++round) {
+        host_module* module = host_open_module(path, error, sizeof error);
+        ASSERT_NE(module, nullptr) << error;
+        array x = matrix(64, 32, random_integers(*std::make_unique<std::mt19937_64>(9), 64 * 32));
+        mxArray* slot = nullptr;
+        const mxArray* in[] = {x.get()};
+        ASSERT_EQ(host_call(host_module_entry(module), 1, &slot, 1, in, error, sizeof error), 0) << error;
+        mxDestroyArray(slot);
+        host_close_module(module);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 }
 
