@@ -319,14 +319,28 @@ static QUELT_INLINE void fwht_lanes(const double* in, double* out, long long n)
 }
 
 // Two lanes: SSE2, which every x86-64 processor has.
-static void fwht_sse2(const double* in, double* out, long long n)
+// Two and four samples: the plain loop's additions and subtractions written out, which costs less
+// than setting up the passes.
+static QUELT_INLINE void fwht_short(const double* in, double* out, long long n)
 {
     if (n == 2) {
         out[0] = in[0] + in[1];
         out[1] = in[0] - in[1];
-        return;
+    } else {
+        const double a = in[0] + in[1], b = in[0] - in[1], c = in[2] + in[3], d = in[2] - in[3];
+        out[0] = a + c;
+        out[1] = b + d;
+        out[2] = a - c;
+        out[3] = b - d;
     }
-    fwht_lanes<lanes2>(in, out, n);
+}
+
+static void fwht_sse2(const double* in, double* out, long long n)
+{
+    if (n <= 4)
+        fwht_short(in, out, n);
+    else
+        fwht_lanes<lanes2>(in, out, n);
 }
 
 // Four lanes, for n >= 8, on processors with AVX2 only.
@@ -372,7 +386,9 @@ static const bool avx2_usable = processor_has_avx2();
 // allocated.
 static void fwht(const double* in, double* out, long long n)
 {
-    if (n >= 8 && avx2_usable)
+    if (n <= 4)
+        fwht_short(in, out, n);
+    else if (n >= 8 && avx2_usable)
         fwht_avx2(in, out, n);
     else
         fwht_sse2(in, out, n);
@@ -424,6 +440,24 @@ static void gather_sequency(double* column, const double* scratch, long long n,
     }
 }
 
+// The column into sequency order through scratch, a buffer of n samples. Short columns fit the
+// cache whole and take the plain loop, which leaves position 0 alone; the tiles copy position 0 onto
+// itself, so they get the whole column.
+static QUELT_INLINE void reorder_sequency(double* column, double* scratch, long long n,
+    long long (*bitreverse)(long long), long long shift)
+{
+    if (n < 64) {
+        for (long long j = 1; j < n; ++j)
+            scratch[j] = column[j];
+        for (long long j = 1; j < n; ++j)
+            column[j] = scratch[sequency_source(j, bitreverse, shift)];
+    } else {
+        for (long long j = 0; j < n; ++j)
+            scratch[j] = column[j];
+        gather_sequency(column, scratch, n, bitreverse, shift);
+    }
+}
+
 class QUELT {
 public:
     QUELT(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs);
@@ -451,21 +485,11 @@ void QUELT::order_natural(double*, long long) const
 // Position s of sequency order holds natural coefficient rev_k(gray(s)). The W-bit reversal of a
 // k-bit value has the k-bit reversal in its top k bits, so shifting right by W - k recovers it. The
 // scratch copy is allocated before anything is written, so a failed allocation leaves the column as
-// it was. Short columns fit the cache whole and take the plain loop, which position 0 skips; the
-// tiles copy position 0 onto itself, so they get the whole column.
+// it was.
 void QUELT::order_sequency_single(double* column, long long n) const
 {
     double* scratch = new double[n];
-    if (n < 64) {
-        for (long long j = 1; j < n; ++j)
-            scratch[j] = column[j];
-        for (long long j = 1; j < n; ++j)
-            column[j] = scratch[sequency_source(j, bitreverse, shift)];
-    } else {
-        for (long long j = 0; j < n; ++j)
-            scratch[j] = column[j];
-        gather_sequency(column, scratch, n, bitreverse, shift);
-    }
+    reorder_sequency(column, scratch, n, bitreverse, shift);
     delete[] scratch;
 }
 
