@@ -43,7 +43,7 @@ public:
             const size_t a = name.find('/'), b = name.find('/', a + 1);
             const std::string family = name.substr(0, a), form = name.substr(a + 1, b - a - 1);
             std::string size = name.substr(b + 1);
-            const size_t extra = size.find('/');
+            const size_t extra = size.find_first_of("/_");
             if (extra != std::string::npos)
                 size = size.substr(0, extra);
             const double per_call = run.GetAdjustedRealTime();

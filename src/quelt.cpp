@@ -440,20 +440,18 @@ static void gather_sequency(double* column, const double* scratch, long long n,
     }
 }
 
-// The column into sequency order through scratch, a buffer of n samples. Short columns fit the
-// cache whole and take the plain loop, which leaves position 0 alone; the tiles copy position 0 onto
-// itself, so they get the whole column.
+// The column into sequency order through scratch, a buffer of n samples. The whole column is copied,
+// position 0 too: the tiles copy it back onto itself. Short columns fit the cache whole and take the
+// plain loop, which leaves position 0 alone.
 static QUELT_INLINE void reorder_sequency(double* column, double* scratch, long long n,
     long long (*bitreverse)(long long), long long shift)
 {
+    for (long long j = 0; j < n; ++j)
+        scratch[j] = column[j];
     if (n < 64) {
-        for (long long j = 1; j < n; ++j)
-            scratch[j] = column[j];
         for (long long j = 1; j < n; ++j)
             column[j] = scratch[sequency_source(j, bitreverse, shift)];
     } else {
-        for (long long j = 0; j < n; ++j)
-            scratch[j] = column[j];
         gather_sequency(column, scratch, n, bitreverse, shift);
     }
 }
