@@ -68,6 +68,10 @@ foreach(threads 1 2 3 4 7 16)
         ENVIRONMENT "${QUELT_WINDOWS_ENVIRONMENT};OMP_NUM_THREADS=${threads}")
     list(APPEND QUELT_WINDOWS_TESTS windows_threads_${threads})
 endforeach()
+add_test(NAME windows_fast
+    COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_fast_tests.exe)
+set_tests_properties(windows_fast PROPERTIES ENVIRONMENT "${QUELT_WINDOWS_ENVIRONMENT}")
+list(APPEND QUELT_WINDOWS_TESTS windows_fast)
 add_test(NAME windows_internals
     COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_internals_tests.exe)
 list(APPEND QUELT_WINDOWS_TESTS windows_internals)

@@ -77,26 +77,388 @@ static long long bitreverse32(long long v)
     return static_cast<long long>(r);
 }
 
+// ---- The butterfly ---------------------------------------------------------------------------------
+//
+// The plain form, kept in tests/reference.h, runs one pass over the column per stage: span 1 from the
+// input into the output, then spans 2, 4, ..., n/2 in place, each butterfly writing a + b to the lower
+// index and a - b to the upper one. The passes below do the same butterflies with the same operands in
+// the same roles, and each sample meets its stages in the same order, span 1 first; only the order of
+// butterflies that are independent of each other changes. Every result is therefore the plain form's
+// to the bit: within a stage no butterfly reads what another one writes.
+//
+// Pairs are kept in vector registers: several stages are done on eight registers before they are
+// stored, and whole blocks that fit a cache level are finished up to their own size before the stages
+// that join blocks run. The vectors are the compilers' generic vector types, so that no intrinsics
+// header is needed; the four-lane form is compiled for AVX2 and taken only when the processor has it.
+
+typedef double lanes2 __attribute__((vector_size(16)));
+typedef double lanes4 __attribute__((vector_size(32)));
+// The same vectors read from and written to any double's address.
+typedef double lanes2_at __attribute__((vector_size(16), aligned(8), may_alias));
+typedef double lanes4_at __attribute__((vector_size(32), aligned(8), may_alias));
+
+#define QUELT_INLINE inline __attribute__((always_inline))
+
+// Lanes per vector, and the type that reads and writes them at any double's address.
+template <typename V>
+struct vector_shape;
+template <>
+struct vector_shape<lanes2> {
+    typedef lanes2_at at;
+    static const long long lanes = 2;
+};
+template <>
+struct vector_shape<lanes4> {
+    typedef lanes4_at at;
+    static const long long lanes = 4;
+};
+
+// Vectors only ever pass by reference: passed by value, the four-lane ones would change the calling
+// convention between code compiled with and without AVX.
+template <typename V>
+static QUELT_INLINE void load_lanes(V& v, const double* p)
+{
+    v = *reinterpret_cast<const typename vector_shape<V>::at*>(p);
+}
+
+template <typename V>
+static QUELT_INLINE void store_lanes(double* p, const V& v)
+{
+    *reinterpret_cast<typename vector_shape<V>::at*>(p) = v;
+}
+
+// The stages whose spans are shorter than a vector, on two vectors at once: the lower and the upper
+// samples of every pair are gathered into two vectors, added and subtracted, and put back in place.
+// Each lane adds or subtracts the same two samples as the plain loop, lower first.
+static QUELT_INLINE void butterflies_within(lanes2& x, lanes2& y)
+{
+    const lanes2 lower = __builtin_shufflevector(x, y, 0, 2), upper = __builtin_shufflevector(x, y, 1, 3);
+    const lanes2 sum = lower + upper, difference = lower - upper;
+    x = __builtin_shufflevector(sum, difference, 0, 2);
+    y = __builtin_shufflevector(sum, difference, 1, 3);
+}
+
+static QUELT_INLINE void butterflies_within(lanes4& x, lanes4& y)
+{
+    lanes4 lower = __builtin_shufflevector(x, y, 0, 4, 2, 6), upper = __builtin_shufflevector(x, y, 1, 5, 3, 7);
+    lanes4 sum = lower + upper, difference = lower - upper;
+    x = __builtin_shufflevector(sum, difference, 0, 4, 2, 6);
+    y = __builtin_shufflevector(sum, difference, 1, 5, 3, 7);
+    lower = __builtin_shufflevector(x, y, 0, 1, 4, 5);
+    upper = __builtin_shufflevector(x, y, 2, 3, 6, 7);
+    sum = lower + upper;
+    difference = lower - upper;
+    x = __builtin_shufflevector(sum, difference, 0, 1, 4, 5);
+    y = __builtin_shufflevector(sum, difference, 2, 3, 6, 7);
+}
+
+// log2(R) stages between R vectors whose samples lie one span apart, smallest span first.
+template <int R, typename V>
+static QUELT_INLINE void butterflies_across(V* x)
+{
+#pragma GCC unroll 8
+    for (int d = 1; d < R; d *= 2) {
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m) {
+            if ((m & d) != 0)
+                continue;
+            const V a = x[m];
+            const V b = x[m + d];
+            x[m] = a + b;
+            // a - b, never -(b - a): for equal a and b the latter would give -0 instead of +0.
+            x[m + d] = a - b;
+        }
+    }
+}
+
+// The first stages, from the input into the output, on groups of R >= 2 vectors: spans 1 up to
+// R * lanes / 2.
+template <int R, typename V>
+static QUELT_INLINE void first_stages(const double* in, double* out, long long size)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    for (long long i = 0; i < size; i += R * lanes) {
+        V x[R];
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            load_lanes(x[m], in + i + m * lanes);
+#pragma GCC unroll 4
+        for (int m = 0; m < R; m += 2)
+            butterflies_within(x[m], x[m + 1]);
+        butterflies_across<R>(x);
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            store_lanes(out + i + m * lanes, x[m]);
+    }
+}
+
+// A four-lane vector whose halves are read from, or written to, two addresses.
+static QUELT_INLINE void load_halves(lanes4& v, const double* low, const double* high)
+{
+    lanes2 a, b;
+    load_lanes(a, low);
+    load_lanes(b, high);
+    v = __builtin_shufflevector(a, b, 0, 1, 2, 3);
+}
+
+static QUELT_INLINE void store_halves(double* low, double* high, const lanes4& v)
+{
+    store_lanes(low, lanes2(__builtin_shufflevector(v, v, 0, 1)));
+    store_lanes(high, lanes2(__builtin_shufflevector(v, v, 2, 3)));
+}
+
+// Spans h, 2h, ..., (R/2)h in place over size samples (h at least a vector), R registers at a time:
+// each register holds the same lanes of R rows of h samples.
+//
+// Hosts hand out long arrays 16 bytes past a 32-byte boundary, and there every other four-lane vector
+// would straddle two cache lines, which costs nearly half the speed. Each row is then read as vectors
+// that begin two samples in, and its first two and last two samples travel together in one vector: the
+// lanes still pair the same samples, only the rows are cut differently.
+template <int R, typename V>
+static QUELT_INLINE void stages_across(double* data, long long size, long long h)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    long long skew = 0;
+    if (lanes == 4 && h >= 8 && (reinterpret_cast<unsigned long long>(data) & 31) == 16)
+        skew = 2;
+    for (long long base = 0; base < size; base += R * h) {
+        V x[R];
+        if constexpr (vector_shape<V>::lanes == 4) {
+            if (skew != 0) {
+#pragma GCC unroll 8
+                for (int m = 0; m < R; ++m)
+                    load_halves(x[m], data + base + m * h, data + base + m * h + h - 2);
+                butterflies_across<R>(x);
+#pragma GCC unroll 8
+                for (int m = 0; m < R; ++m)
+                    store_halves(data + base + m * h, data + base + m * h + h - 2, x[m]);
+            }
+        }
+        for (long long i = base + skew; i < base + h - skew; i += lanes) {
+#pragma GCC unroll 8
+            for (int m = 0; m < R; ++m)
+                load_lanes(x[m], data + i + m * h);
+            butterflies_across<R>(x);
+#pragma GCC unroll 8
+            for (int m = 0; m < R; ++m)
+                store_lanes(data + i + m * h, x[m]);
+        }
+    }
+}
+
+// Spans h up to radix * h / 2 over size samples, in one pass.
+template <typename V>
+static QUELT_INLINE void stages_step(double* data, long long size, long long h, long long radix)
+{
+    if (radix == 8)
+        stages_across<8, V>(data, size, h);
+    else if (radix == 4)
+        stages_across<4, V>(data, size, h);
+    else
+        stages_across<2, V>(data, size, h);
+}
+
+// The whole butterfly with vectors of V, for n of at least two vectors.
+//
+// The first pass takes the samples from the input through the stages within a vector and three more.
+// The stages after it are cut into steps of three, or of two where the count needs it (lowest, where
+// they are cheapest), and each step runs on blocks of the size it ends at. Blocks of up to 2^11
+// samples (16 KiB, in the first-level cache) are the leaves and are done whole, one after another;
+// every larger block gets its step as soon as its last leaf is done, so that it is still in the
+// nearest cache that holds it.
+template <typename V>
+static QUELT_INLINE void fwht_lanes(const double* in, double* out, long long n)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    const long long k = __builtin_ctzll(static_cast<unsigned long long>(n));
+    long long first = __builtin_ctzll(static_cast<unsigned long long>(8 * lanes));
+    if (first > k)
+        first = k;
+    // One stage alone would cost a whole pass; the first pass does one stage less instead.
+    if (k - first == 1 && (1LL << (first - 1)) >= 2 * lanes)
+        --first;
+
+    long long ends[64];
+    int steps = 0;
+    const long long rest = k - first;
+    int twos = rest % 3 == 1 ? 2 : rest % 3 == 2 ? 1 : 0;
+    for (long long done = first; done < k; ++steps) {
+        long long step = twos > 0 ? 2 : 3;
+        if (twos > 0)
+            --twos;
+        if (step > k - done)
+            step = k - done;
+        done += step;
+        ends[steps] = done;
+    }
+    int leaf_steps = 0;
+    long long leaf_bits = first;
+    while (leaf_steps < steps && ends[leaf_steps] <= 11)
+        leaf_bits = ends[leaf_steps++];
+
+    const long long group = 1LL << first, leaf = 1LL << leaf_bits;
+    for (long long f = 0; f < n; f += leaf) {
+        switch (group / lanes) {
+        case 2:
+            first_stages<2, V>(in + f, out + f, leaf);
+            break;
+        case 4:
+            first_stages<4, V>(in + f, out + f, leaf);
+            break;
+        default:
+            first_stages<8, V>(in + f, out + f, leaf);
+            break;
+        }
+        long long below = group;
+        for (int s = 0; s < leaf_steps; ++s) {
+            stages_step<V>(out + f, leaf, below, (1LL << ends[s]) / below);
+            below = 1LL << ends[s];
+        }
+        for (int s = leaf_steps; s < steps; ++s) {
+            const long long size = 1LL << ends[s];
+            if ((f + leaf) % size != 0)
+                break;
+            stages_step<V>(out + f + leaf - size, size, below, size / below);
+            below = size;
+        }
+    }
+}
+
+// Two lanes: SSE2, which every x86-64 processor has.
+// Two and four samples: the plain loop's additions and subtractions written out, which costs less
+// than setting up the passes.
+static QUELT_INLINE void fwht_short(const double* in, double* out, long long n)
+{
+    if (n == 2) {
+        out[0] = in[0] + in[1];
+        out[1] = in[0] - in[1];
+    } else {
+        const double a = in[0] + in[1], b = in[0] - in[1], c = in[2] + in[3], d = in[2] - in[3];
+        out[0] = a + c;
+        out[1] = b + d;
+        out[2] = a - c;
+        out[3] = b - d;
+    }
+}
+
+static void fwht_sse2(const double* in, double* out, long long n)
+{
+    if (n <= 4)
+        fwht_short(in, out, n);
+    else
+        fwht_lanes<lanes2>(in, out, n);
+}
+
+// Four lanes, for n >= 8, on processors with AVX2 only.
+__attribute__((target("avx2"))) static void fwht_avx2(const double* in, double* out, long long n)
+{
+    fwht_lanes<lanes4>(in, out, n);
+}
+
+// Whether the processor has AVX2 and the operating system saves the 256-bit registers on a switch
+// (OSXSAVE, then XCR0 bits 1 and 2). Asked directly, so that no header or runtime library is needed.
+static void cpuid(unsigned leaf, unsigned subleaf, unsigned* r)
+{
+    __asm__ __volatile__("cpuid" : "=a"(r[0]), "=b"(r[1]), "=c"(r[2]), "=d"(r[3]) : "a"(leaf), "c"(subleaf));
+}
+
+static bool processor_has_avx2()
+{
+    unsigned r[4];
+    cpuid(0, 0, r);
+    if (r[0] < 7)
+        return false;
+    cpuid(1, 0, r);
+    const unsigned osxsave = 1u << 27, avx = 1u << 28;
+    if ((r[2] & osxsave) == 0 || (r[2] & avx) == 0)
+        return false;
+    unsigned xcr0, xcr0_high;
+    __asm__ __volatile__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
+    if ((xcr0 & 6u) != 6u)
+        return false;
+    cpuid(7, 0, r);
+    return (r[1] & (1u << 5)) != 0;
+}
+
+// Read once as the module is loaded and constant from then on: a processor's features do not change
+// while a program runs, and asking costs microseconds in a virtual machine, where cpuid traps to the
+// hypervisor, more than the whole transform of a thousand samples. No call ever writes it.
+static const bool avx2_usable = processor_has_avx2();
+
 // Natural-order Walsh-Hadamard coefficients of the n samples at in, written to out (n = 2^k, k >= 1,
-// no overlap). The span-1 stage reads the input and writes the output, so the data reach the result
+// no overlap). The first stage reads the input and writes the output, so the data reach the result
 // without a separate copy; every later stage works in place. Stages run from span 1 up to span n/2:
-// another stage order is the same sum in exact arithmetic but rounds differently.
+// another stage order is the same sum in exact arithmetic but rounds differently. Nothing is
+// allocated.
 static void fwht(const double* in, double* out, long long n)
 {
-    for (long long i = 0; i < n; i += 2) {
-        out[i] = in[i] + in[i + 1];
-        out[i + 1] = in[i] - in[i + 1];
+    if (n <= 4)
+        fwht_short(in, out, n);
+    else if (n >= 8 && avx2_usable)
+        fwht_avx2(in, out, n);
+    else
+        fwht_sse2(in, out, n);
+}
+
+// ---- Sequency order ------------------------------------------------------------------------------
+//
+// The plain reordering (kept in tests/reference.h) writes the column in ascending order, reading the
+// copy at rev_k(gray(j)) for position j: once the column outgrows the caches, nearly every read
+// fetches a cache line for a single sample. The map j -> rev_k(gray(j)) is linear over the bits
+// (exclusive or), so the positions can be taken in tiles of 64 whose sources are 8 runs of 8
+// neighbouring samples, while the positions themselves are 8 runs of 8: every line read or written
+// is used whole while it is in the cache. Each position still takes the sample the plain loop puts
+// there; only the order of the copies changes.
+
+// The natural index that sequency position j takes, from the call's bit reversal and shift.
+static QUELT_INLINE long long sequency_source(long long j, long long (*bitreverse)(long long), long long shift)
+{
+    return static_cast<long long>(static_cast<unsigned long long>(bitreverse(j ^ (j >> 1))) >> shift);
+}
+
+// column[j] = scratch[sequency_source(j)] for every j, tile by tile, for n = 2^k >= 64. Tile t holds
+// the positions t ^ row[r] ^ b for r, b in 0 .. 7, t a multiple of 8 below n / 8: rows r and r + 2
+// differ in bit k - 2 and rows 2i and 2i + 1 in bits 3 .. k - 3. By linearity a position's source is
+// source(t) ^ source(row[r]) ^ source(b); source(b) lies in the top three bits, and the rows were
+// chosen so that their sources, together with those, cover the top three and the low three bits:
+// the tile's sources are 8 runs of 8. The sources of the rows, of b and of each tile come from the
+// call's bit reversal and shift; nothing is kept from one call to the next.
+static void gather_sequency(double* column, const double* scratch, long long n,
+    long long (*bitreverse)(long long), long long shift)
+{
+    const int k = __builtin_ctzll(static_cast<unsigned long long>(n));
+    const long long middle = ((1LL << (k - 2)) - 1) & ~7LL;
+    long long row[8], row_source[8], lane_source[8];
+    for (int r = 0; r < 8; ++r) {
+        row[r] = (static_cast<long long>(r >> 1) << (k - 2)) ^ ((r & 1) != 0 ? middle : 0);
+        row_source[r] = sequency_source(row[r], bitreverse, shift);
+        lane_source[r] = sequency_source(r, bitreverse, shift);
     }
-    for (long long h = 2; h < n; h *= 2) {
-        for (long long i = 0; i < n; ++i) {
-            if ((i & h) != 0)
-                continue;
-            const double a = out[i];
-            const double b = out[i + h];
-            out[i] = a + b;
-            // a - b, never -(b - a): for equal a and b the latter would give -0 instead of +0.
-            out[i + h] = a - b;
+    for (long long t = 0; t < n / 8; t += 8) {
+        const long long tile_source = sequency_source(t, bitreverse, shift);
+        for (int r = 0; r < 8; ++r) {
+            double* run = column + (t ^ row[r]);
+            const long long source = tile_source ^ row_source[r];
+#pragma GCC unroll 8
+            for (int b = 0; b < 8; ++b)
+                run[b] = scratch[source ^ lane_source[b]];
         }
+    }
+}
+
+// The column into sequency order through scratch, a buffer of n samples. The whole column is copied,
+// position 0 too: the tiles copy it back onto itself. Short columns fit the cache whole and take the
+// plain loop, which leaves position 0 alone.
+static QUELT_INLINE void reorder_sequency(double* column, double* scratch, long long n,
+    long long (*bitreverse)(long long), long long shift)
+{
+    for (long long j = 0; j < n; ++j)
+        scratch[j] = column[j];
+    if (n < 64) {
+        for (long long j = 1; j < n; ++j)
+            column[j] = scratch[sequency_source(j, bitreverse, shift)];
+    } else {
+        gather_sequency(column, scratch, n, bitreverse, shift);
     }
 }
 
@@ -125,17 +487,13 @@ void QUELT::order_natural(double*, long long) const
 }
 
 // Position s of sequency order holds natural coefficient rev_k(gray(s)). The W-bit reversal of a
-// k-bit value has the k-bit reversal in its top k bits, so shifting right by W - k recovers it.
+// k-bit value has the k-bit reversal in its top k bits, so shifting right by W - k recovers it. The
+// scratch copy is allocated before anything is written, so a failed allocation leaves the column as
+// it was.
 void QUELT::order_sequency_single(double* column, long long n) const
 {
     double* scratch = new double[n];
-    for (long long j = 1; j < n; ++j)
-        scratch[j] = column[j];
-    for (long long j = 1; j < n; ++j) {
-        const long long gray = j ^ (j >> 1);
-        const unsigned long long reversed = static_cast<unsigned long long>(bitreverse(gray));
-        column[j] = scratch[static_cast<long long>(reversed >> shift)];
-    }
+    reorder_sequency(column, scratch, n, bitreverse, shift);
     delete[] scratch;
 }
 

@@ -1,0 +1,134 @@
+// The butterfly and the sequency reordering alone, plain against fast, n = 2^1 ... 2^24: nanoseconds
+// per butterfly and per element, and the ratio to the plain loop measured in the same run.
+#include "../src/quelt.cpp"
+
+#include "../tests/reference.h"
+#include "report.h"
+
+#include <malloc.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+// The reordering as the module had it before the tiles: copy, then gather in ascending order with
+// one call of the bit reversal per element.
+void order_plain(double* column, long long n, long long (*bitreverse)(long long), long long shift)
+{
+    double* scratch = new double[n];
+    for (long long j = 1; j < n; ++j)
+        scratch[j] = column[j];
+    for (long long j = 1; j < n; ++j) {
+        const long long gray = j ^ (j >> 1);
+        const unsigned long long reversed = static_cast<unsigned long long>(bitreverse(gray));
+        column[j] = scratch[static_cast<long long>(reversed >> shift)];
+    }
+    delete[] scratch;
+}
+
+// The module's reordering, with the allocation that order_sequency_single makes.
+void order_fast(double* column, long long n, long long (*bitreverse)(long long), long long shift)
+{
+    double* scratch = new double[n];
+    reorder_sequency(column, scratch, n, bitreverse, shift);
+    delete[] scratch;
+}
+
+// Columns as the host allocates them.
+struct column_pair {
+    explicit column_pair(long long n)
+        : in(new double[n])
+        , out(new double[n])
+    {
+        std::mt19937_64 rng(1);
+        std::uniform_real_distribution<double> value(-1.0, 1.0);
+        for (long long i = 0; i < n; ++i)
+            in[i] = out[i] = value(rng);
+    }
+    ~column_pair()
+    {
+        delete[] in;
+        delete[] out;
+    }
+    double* in;
+    double* out;
+};
+
+void butterfly(benchmark::State& state, void (*run)(const double*, double*, long long))
+{
+    const int k = static_cast<int>(state.range(0));
+    const long long n = 1LL << k;
+    column_pair data(n);
+    for (auto _ : state) {
+        run(data.in, data.out, n);
+        benchmark::DoNotOptimize(data.out);
+        benchmark::ClobberMemory();
+    }
+    state.counters["units"] = static_cast<double>(n / 2 * k);
+}
+
+void reordering(benchmark::State& state, void (*run)(double*, long long, long long (*)(long long), long long))
+{
+    const int k = static_cast<int>(state.range(0));
+    const long long n = 1LL << k;
+    const int width = k <= 8 ? 8 : k <= 16 ? 16 : k <= 24 ? 24 : 32;
+    long long (*reverse)(long long) = width == 8 ? bitreverse8 : width == 16 ? bitreverse16
+        : width == 24                           ? bitreverse24
+                                                : bitreverse32;
+    column_pair data(n);
+    for (auto _ : state) {
+        run(data.out, n, reverse, width - k);
+        benchmark::DoNotOptimize(data.out);
+        benchmark::ClobberMemory();
+    }
+    state.counters["units"] = static_cast<double>(n);
+}
+
+void (*volatile plain_butterfly)(const double*, double*, long long) = reference::fwht;
+void (*volatile fast_butterfly)(const double*, double*, long long) = fwht;
+void (*volatile sse2_butterfly)(const double*, double*, long long) = fwht_sse2;
+
+void register_all()
+{
+    for (int k = 1; k <= 24; ++k) {
+        const std::string size = "2^" + std::to_string(k);
+        benchmark::RegisterBenchmark(("fwht/plain/" + size).c_str(), [](benchmark::State& s) { butterfly(s, plain_butterfly); })
+            ->Arg(k);
+        benchmark::RegisterBenchmark(("fwht/fast/" + size).c_str(), [](benchmark::State& s) { butterfly(s, fast_butterfly); })
+            ->Arg(k);
+        benchmark::RegisterBenchmark(("fwht/sse2/" + size).c_str(), [](benchmark::State& s) { butterfly(s, sse2_butterfly); })
+            ->Arg(k);
+    }
+    for (int k = 1; k <= 24; ++k) {
+        const std::string size = "2^" + std::to_string(k);
+        benchmark::RegisterBenchmark(("order/plain/" + size).c_str(), [](benchmark::State& s) { reordering(s, order_plain); })
+            ->Arg(k);
+        benchmark::RegisterBenchmark(("order/fast/" + size).c_str(), [](benchmark::State& s) { reordering(s, order_fast); })
+            ->Arg(k);
+    }
+}
+
+} // namespace
+
+// The scratch column of each reordering comes from new[]: with glibc's defaults, columns of 128 KiB
+// and more are fresh mappings, or the top of the heap goes back to the system after each call, and
+// every call faults its scratch in again, page by page, at the same cost for both forms.
+// --keep-heap makes the allocator keep what it has, so that the figures are those of the loops.
+int main(int argc, char** argv)
+{
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--keep-heap") == 0) {
+            mallopt(M_MMAP_THRESHOLD, 1 << 30);
+            mallopt(M_TRIM_THRESHOLD, 1 << 30);
+            std::printf("allocator keeps its memory between calls\n");
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    std::printf("fast butterfly: %s\n", avx2_usable ? "AVX2" : "SSE2");
+    register_all();
+    return run_with_ratios(static_cast<int>(rest.size()), rest.data(), "per unit");
+}

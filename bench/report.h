@@ -1,0 +1,100 @@
+// Prints each benchmark as time per unit of work (a butterfly, an element, a sample) and as the
+// ratio to the plain form of the same family and size, measured earlier in the same run (the median
+// of the repetitions, when there are several). Names are
+// "family/form/size"; the plain form is named "plain" and is registered before the others. With
+// --table=FILE the same lines go to FILE as tab-separated columns, for the plot.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+class ratio_reporter : public benchmark::BenchmarkReporter {
+public:
+    explicit ratio_reporter(const char* unit, FILE* table)
+        : unit_(unit)
+        , table_(table)
+    {
+    }
+
+    bool ReportContext(const Context& context) override
+    {
+        std::printf("%d cpus at %.0f MHz%s\n", context.cpu_info.num_cpus, context.cpu_info.cycles_per_second / 1e6,
+            context.cpu_info.scaling == benchmark::CPUInfo::ENABLED ? ", frequency scaling on" : "");
+        std::printf("%-34s %14s %16s %10s\n", "benchmark", "per call", unit_.c_str(), "vs plain");
+        if (table_)
+            std::fprintf(table_, "family\tform\tsize\tns_per_call\tns_per_unit\tratio_to_plain\n");
+        return true;
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            // With repetitions, only their median counts.
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name != "median" : run.repetitions > 1)
+                continue;
+            const std::string name = run.benchmark_name();
+            const size_t a = name.find('/'), b = name.find('/', a + 1);
+            const std::string family = name.substr(0, a), form = name.substr(a + 1, b - a - 1);
+            std::string size = name.substr(b + 1);
+            const size_t extra = size.find_first_of("/_");
+            if (extra != std::string::npos)
+                size = size.substr(0, extra);
+            const double per_call = run.GetAdjustedRealTime();
+            const auto units = run.counters.find("units");
+            const double per_unit = per_call / (units == run.counters.end() ? 1.0 : double(units->second));
+            const std::string key = family + "/" + size;
+            if (form == "plain")
+                plain_[key] = per_unit;
+            const auto plain = plain_.find(key);
+            const double ratio = plain == plain_.end() ? 0.0 : plain->second / per_unit;
+            char ratio_text[32] = "";
+            if (ratio > 0)
+                std::snprintf(ratio_text, sizeof ratio_text, "%.2fx", ratio);
+            std::printf("%-34s %11.0f ns %13.3f ns %10s\n", (family + " " + form + " " + size).c_str(), per_call,
+                per_unit, ratio_text);
+            std::fflush(stdout);
+            if (table_)
+                std::fprintf(table_, "%s\t%s\t%s\t%.1f\t%.5f\t%.4f\n", family.c_str(), form.c_str(), size.c_str(),
+                    per_call, per_unit, ratio);
+        }
+    }
+
+private:
+    std::string unit_;
+    FILE* table_;
+    std::map<std::string, double> plain_;
+};
+
+// Runs the registered benchmarks through the reporter; --table=FILE is taken out of the arguments
+// before the library sees them.
+inline int run_with_ratios(int argc, char** argv, const char* unit)
+{
+    FILE* table = nullptr;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--table=", 8) == 0) {
+            table = std::fopen(argv[i] + 8, "w");
+            if (!table) {
+                std::fprintf(stderr, "cannot write %s\n", argv[i] + 8);
+                return 2;
+            }
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    ratio_reporter reporter(unit, table);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (table)
+        std::fclose(table);
+    return 0;
+}

@@ -1,0 +1,22 @@
+# The benchmarks (Google Benchmark), built with everything else and run by scripts/bench, never by
+# ctest: build/bench/quelt_kernel_bench, build/bench/quelt_call_bench, and the module with the plain
+# loops that the whole calls are timed against, build/bench/quelt_plain.mexa64.
+find_package(benchmark QUIET)
+if(benchmark_FOUND)
+    add_executable(quelt_kernel_bench bench/kernels.cpp)
+    target_include_directories(quelt_kernel_bench PRIVATE host/include)
+    target_link_libraries(quelt_kernel_bench PRIVATE mx mex benchmark::benchmark)
+
+    add_library(quelt_plain MODULE bench/plain_quelt.cpp)
+    target_include_directories(quelt_plain PRIVATE host/include)
+    target_link_libraries(quelt_plain PRIVATE mx mex OpenMP::OpenMP_CXX)
+    set_target_properties(quelt_plain PROPERTIES PREFIX "" SUFFIX ".mexa64"
+        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench SKIP_BUILD_RPATH ON)
+
+    add_executable(quelt_call_bench bench/calls.cpp)
+    target_link_libraries(quelt_call_bench PRIVATE mx mex OpenMP::OpenMP_CXX benchmark::benchmark)
+    add_dependencies(quelt_call_bench quelt quelt_plain)
+    set_target_properties(quelt_kernel_bench quelt_call_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+else()
+    message(STATUS "Google Benchmark not found: the benchmarks are not built")
+endif()
