@@ -1,7 +1,8 @@
 # Reliability: the failure-injection suite and the fuzz target's corpus replay in this build; a
 # second build of the module, the stand-in host and the suites with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build/sanitize); and a libFuzzer build with clang (build/fuzz). Every
-# finding of a sanitizer fails the test that made it.
+# UndefinedBehaviorSanitizer (build/sanitize); a libFuzzer build with clang (build/fuzz); and a part
+# of the suites under valgrind's memcheck. Every finding of a sanitizer or of memcheck fails the
+# test that made it.
 #
 # The two extra builds configure this same tree again with QUELT_SANITIZER_BUILD set to "suite" or
 # "fuzz" and the other platforms' parts off; their tests are registered here, in the main build.
@@ -53,6 +54,28 @@ foreach(threads 1 3 4)
 endforeach()
 add_test(NAME linux_fuzz_corpus COMMAND quelt_fuzz_replay ${quelt_corpus})
 set_tests_properties(linux_fuzz_corpus PROPERTIES ENVIRONMENT "QUELT_MODULE=${QUELT_LINUX_MODULE};OMP_NUM_THREADS=3")
+
+# ---- memcheck: the shipped module under valgrind ----------------------------------------------
+# Vectors, matrices on a team of three, every message and the allocation failures; the long plain
+# loop comparisons stay out, they add time and no path. OMP_WAIT_POLICY=passive keeps idle team
+# threads from spinning, which valgrind runs one at a time. memcheck would replace the test
+# program's own array new as well, and with it the failure injection; nouserintercepts keeps it, and
+# memcheck still sees each array new where ours passes it on, in the C++ runtime.
+find_program(QUELT_VALGRIND valgrind)
+if(QUELT_VALGRIND)
+    set(quelt_memcheck ${QUELT_VALGRIND} --tool=memcheck -q --error-exitcode=1 --leak-check=full
+        --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect --num-callers=40
+        --soname-synonyms=somalloc=nouserintercepts)
+    set(quelt_memcheck_environment "QUELT_MODULE=${QUELT_LINUX_MODULE};OMP_NUM_THREADS=3;OMP_WAIT_POLICY=passive")
+    add_test(NAME memcheck_suite COMMAND ${quelt_memcheck} $<TARGET_FILE:quelt_tests>
+        "--gtest_filter=*Examples.*:Sequency.*:Oracle.*:*Messages.*:*SizeLimits.*:*OrderArgument.*:Calls.*:Matrix.*:Threads.*:*ScratchFailure.*")
+    add_test(NAME memcheck_failure COMMAND ${quelt_memcheck} $<TARGET_FILE:quelt_failure_tests>)
+    add_test(NAME memcheck_fuzz_corpus COMMAND ${quelt_memcheck} $<TARGET_FILE:quelt_fuzz_replay> ${quelt_corpus})
+    set_tests_properties(memcheck_suite memcheck_failure memcheck_fuzz_corpus PROPERTIES
+        ENVIRONMENT "${quelt_memcheck_environment}")
+else()
+    message(STATUS "valgrind not found: the memcheck tests are not run")
+endif()
 
 # ---- the sanitizer build: build/sanitize -------------------------------------------------------
 # The compiler of this build, so that the module runs on the OpenMP runtime it ships with.
