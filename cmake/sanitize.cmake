@@ -7,6 +7,11 @@
 # The two extra builds configure this same tree again with QUELT_SANITIZER_BUILD set to "suite" or
 # "fuzz" and the other platforms' parts off; their tests are registered here, in the main build.
 
+# Linux only: the sanitizers, libFuzzer and valgrind are run on the machine that builds.
+if(CMAKE_CROSSCOMPILING OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    return()
+endif()
+
 # ---- the fuzzing build: the module and the fuzz target, nothing else --------------------------
 if(QUELT_SANITIZER_BUILD STREQUAL "fuzz")
     # Coverage feedback from the module itself; its sanitizer runtimes come from the fuzz program.
