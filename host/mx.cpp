@@ -60,14 +60,26 @@ size_t element_size(mxClassID classid)
     }
 }
 
-[[noreturn]] void fail_creation(const std::vector<mwSize>& dims)
+// A creation that fails ends the call by longjmp, which runs no destructor: the array and its
+// dimensions would leak if anything of them were still held. So the creating functions below only
+// record the reason and return NULL, having released all they took, and the public function ends
+// the call once its own temporaries are gone.
+char creation_failure[256];
+
+mxArray* refuse_creation(const std::vector<mwSize>& dims)
 {
-    char text[256];
-    int used = std::snprintf(text, sizeof text, "Out of memory: cannot create an array of size ");
+    int used = std::snprintf(creation_failure, sizeof creation_failure, "Out of memory: cannot create an array of size ");
     for (size_t d = 0; d < dims.size() && used < 200; ++d)
-        used += std::snprintf(text + used, sizeof text - used, d ? "x%zu" : "%zu", dims[d]);
-    std::snprintf(text + used, sizeof text - used, ".");
-    host_end_call(text);
+        used += std::snprintf(creation_failure + used, sizeof creation_failure - used, d ? "x%zu" : "%zu", dims[d]);
+    std::snprintf(creation_failure + used, sizeof creation_failure - used, ".");
+    return nullptr;
+}
+
+mxArray* created(mxArray* a)
+{
+    if (!a)
+        host_end_call(creation_failure);
+    return a;
 }
 
 size_t count_of(const std::vector<mwSize>& dims)
@@ -91,14 +103,12 @@ void fill_unwritten(void* data, size_t count)
         samples[i] = pattern;
 }
 
-void* allocate(size_t bytes, const std::vector<mwSize>& dims)
+// NULL when the data cannot be had.
+void* allocate(size_t bytes)
 {
     if (bytes > array_limit)
-        fail_creation(dims);
-    void* data = std::calloc(bytes ? bytes : 1, 1);
-    if (!data)
-        fail_creation(dims);
-    return data;
+        return nullptr;
+    return std::calloc(bytes ? bytes : 1, 1);
 }
 
 std::vector<mwSize> shape(mwSize ndim, const mwSize* dims)
@@ -112,26 +122,61 @@ std::vector<mwSize> shape(mwSize ndim, const mwSize* dims)
     return d;
 }
 
-mxArray* make(mxClassID classid, mxComplexity complexity, std::vector<mwSize> dims, bool with_data)
+mxArray* make(mxClassID classid, mxComplexity complexity, const std::vector<mwSize>& dims, bool with_data)
 {
     const size_t count = count_of(dims);
     const size_t size = element_size(classid);
-    if (with_data && count > static_cast<size_t>(-1) / (size ? size : 1))
-        fail_creation(dims);
-    mxArray* a = new mxArray_tag{classid, complexity == mxCOMPLEX, false, dims, nullptr, nullptr, nullptr, nullptr, 0};
+    void* real = nullptr;
+    void* imag = nullptr;
     if (with_data) {
-        a->real = allocate(count * size, dims);
-        if (a->complex)
-            a->imag = allocate(count * size, dims);
+        if (count > static_cast<size_t>(-1) / (size ? size : 1))
+            return refuse_creation(dims);
+        real = allocate(count * size);
+        if (complexity == mxCOMPLEX)
+            imag = allocate(count * size);
+        if (!real || (complexity == mxCOMPLEX && !imag)) {
+            std::free(real);
+            std::free(imag);
+            return refuse_creation(dims);
+        }
         if (classid == mxDOUBLE_CLASS) {
-            fill_unwritten(a->real, count);
-            if (a->imag)
-                fill_unwritten(a->imag, count);
+            fill_unwritten(real, count);
+            if (imag)
+                fill_unwritten(imag, count);
         }
     }
+    mxArray* a = new mxArray_tag{classid, complexity == mxCOMPLEX, false, dims, real, imag, nullptr, nullptr, 0};
     ++live_arrays;
     if (current_call)
         created_in_call.push_back(a);
+    return a;
+}
+
+// Compressed-column storage: nzmax values (and imaginary values), their row indices, and n + 1
+// column starts. Reading it as m*n dense samples runs past the values.
+mxArray* make_sparse(mwSize m, mwSize n, mwSize nzmax, mxComplexity complexity)
+{
+    if (nzmax == 0)
+        nzmax = 1;
+    const std::vector<mwSize> dims{m, n};
+    void* real = allocate(nzmax * sizeof(double));
+    void* imag = complexity == mxCOMPLEX ? allocate(nzmax * sizeof(double)) : nullptr;
+    void* ir = allocate(nzmax * sizeof(mwIndex));
+    void* jc = allocate((n + 1) * sizeof(mwIndex));
+    if (!real || (complexity == mxCOMPLEX && !imag) || !ir || !jc) {
+        std::free(real);
+        std::free(imag);
+        std::free(ir);
+        std::free(jc);
+        return refuse_creation(dims);
+    }
+    mxArray* a = make(mxDOUBLE_CLASS, complexity, dims, false);
+    a->sparse = true;
+    a->nzmax = nzmax;
+    a->real = real;
+    a->imag = imag;
+    a->ir = static_cast<mwIndex*>(ir);
+    a->jc = static_cast<mwIndex*>(jc);
     return a;
 }
 
@@ -204,33 +249,39 @@ MX_API long long host_live_arrays(void)
 
 MX_API mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity)
 {
-    return make(mxDOUBLE_CLASS, complexity, {m, n}, true);
+    mxArray* a = make(mxDOUBLE_CLASS, complexity, {m, n}, true);
+    return created(a);
 }
 
 MX_API mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID classid, mxComplexity complexity)
 {
-    return make(classid, complexity, {m, n}, true);
+    mxArray* a = make(classid, complexity, {m, n}, true);
+    return created(a);
 }
 
 MX_API mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID classid, mxComplexity complexity)
 {
-    return make(classid, complexity, shape(ndim, dims), true);
+    mxArray* a = make(classid, complexity, shape(ndim, dims), true);
+    return created(a);
 }
 
 MX_API mxArray* mxCreateLogicalArray(mwSize ndim, const mwSize* dims)
 {
-    return make(mxLOGICAL_CLASS, mxREAL, shape(ndim, dims), true);
+    mxArray* a = make(mxLOGICAL_CLASS, mxREAL, shape(ndim, dims), true);
+    return created(a);
 }
 
 MX_API mxArray* mxCreateCharArray(mwSize ndim, const mwSize* dims)
 {
-    return make(mxCHAR_CLASS, mxREAL, shape(ndim, dims), true);
+    mxArray* a = make(mxCHAR_CLASS, mxREAL, shape(ndim, dims), true);
+    return created(a);
 }
 
 MX_API mxArray* mxCreateString(const char* text)
 {
     const size_t length = std::strlen(text);
     mxArray* a = make(mxCHAR_CLASS, mxREAL, {length ? 1u : 0u, length}, true);
+    created(a);
     mxChar* chars = static_cast<mxChar*>(a->real);
     for (size_t i = 0; i < length; ++i)
         chars[i] = static_cast<unsigned char>(text[i]);
@@ -239,31 +290,20 @@ MX_API mxArray* mxCreateString(const char* text)
 
 MX_API mxArray* mxCreateCellArray(mwSize ndim, const mwSize* dims)
 {
-    return make(mxCELL_CLASS, mxREAL, shape(ndim, dims), true);
+    mxArray* a = make(mxCELL_CLASS, mxREAL, shape(ndim, dims), true);
+    return created(a);
 }
 
 MX_API mxArray* mxCreateStructArray(mwSize ndim, const mwSize* dims, int, const char**)
 {
     // Fields are not modelled: a module sees a struct only to refuse it.
-    return make(mxSTRUCT_CLASS, mxREAL, shape(ndim, dims), true);
+    mxArray* a = make(mxSTRUCT_CLASS, mxREAL, shape(ndim, dims), true);
+    return created(a);
 }
 
-// Compressed-column storage: nzmax values (and imaginary values), their row indices, and n + 1
-// column starts. Reading it as m*n dense samples runs past the values.
 MX_API mxArray* mxCreateSparse(mwSize m, mwSize n, mwSize nzmax, mxComplexity complexity)
 {
-    if (nzmax == 0)
-        nzmax = 1;
-    std::vector<mwSize> dims{m, n};
-    mxArray* a = make(mxDOUBLE_CLASS, complexity, dims, false);
-    a->sparse = true;
-    a->nzmax = nzmax;
-    a->real = allocate(nzmax * sizeof(double), dims);
-    if (a->complex)
-        a->imag = allocate(nzmax * sizeof(double), dims);
-    a->ir = static_cast<mwIndex*>(allocate(nzmax * sizeof(mwIndex), dims));
-    a->jc = static_cast<mwIndex*>(allocate((n + 1) * sizeof(mwIndex), dims));
-    return a;
+    return created(make_sparse(m, n, nzmax, complexity));
 }
 
 MX_API void mxDestroyArray(mxArray* a)

@@ -72,6 +72,7 @@ struct example {
     bool sequency;
     std::vector<double> expected;
 };
+void PrintTo(const example& c, std::ostream* os) { *os << c.name; }
 
 class Examples : public testing::TestWithParam<example> {};
 
@@ -210,6 +211,7 @@ struct refusal {
     int nlhs;
     const char* message;
 };
+void PrintTo(const refusal& c, std::ostream* os) { *os << c.name; }
 
 class Messages : public testing::TestWithParam<refusal> {};
 
@@ -295,6 +297,7 @@ struct limit {
     bool sequency;
     const char* message;
 };
+void PrintTo(const limit& c, std::ostream* os) { *os << c.name; }
 
 class SizeLimits : public testing::TestWithParam<limit> {};
 
@@ -325,6 +328,7 @@ struct order_case {
     std::function<array()> make;
     bool sequency;
 };
+void PrintTo(const order_case& c, std::ostream* os) { *os << c.name; }
 
 class OrderArgument : public testing::TestWithParam<order_case> {};
 
@@ -495,6 +499,7 @@ struct scratch_case {
     bool complex_input;
     long long first, count;
 };
+void PrintTo(const scratch_case& c, std::ostream* os) { *os << c.name; }
 
 class ScratchFailure : public testing::TestWithParam<scratch_case> {};
 
