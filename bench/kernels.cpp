@@ -40,11 +40,10 @@ void order_fast(double* column, long long n, long long (*bitreverse)(long long),
 void order_sse2(double* column, long long n, long long (*bitreverse)(long long), long long shift)
 {
     double* scratch = new double[n];
-    for (long long j = 0; j < n; ++j)
-        scratch[j] = column[j];
     if (n < 64) {
         reorder_sequency(column, scratch, n, bitreverse, shift);
     } else {
+        copy_through_caches(scratch, column, n);
         const tile_layout layout = layout_of_tiles(n, bitreverse, shift);
         if (layout.in_vectors)
             gather_sequency_sse2(column, scratch, n, layout, bitreverse, shift);

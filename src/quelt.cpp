@@ -600,19 +600,40 @@ __attribute__((target("avx2"))) static void gather_sequency_avx2(double* column,
     gather_sequency_lanes<lanes4>(column, scratch, n, layout, bitreverse, shift);
 }
 
+// The n samples at from copied to to, n a multiple of 8, eight samples at a time. Written out rather
+// than left to memcpy: the C library copies long arrays with stores that bypass the caches, and the
+// tiles would then read the whole scratch back from memory (a quarter of their time at 2^20 samples).
+// The empty asm keeps the compiler from turning the loop back into a call to memcpy.
+static void copy_through_caches(double* to, const double* from, long long n)
+{
+    for (long long j = 0; j < n; j += 8) {
+        lanes2 a, b, c, d;
+        load_lanes(a, from + j);
+        load_lanes(b, from + j + 2);
+        load_lanes(c, from + j + 4);
+        load_lanes(d, from + j + 6);
+        store_lanes(to + j, a);
+        store_lanes(to + j + 2, b);
+        store_lanes(to + j + 4, c);
+        store_lanes(to + j + 6, d);
+        __asm__ __volatile__("" : : : "memory");
+    }
+}
+
 // The column into sequency order through scratch, a buffer of n samples. The whole column is copied,
 // position 0 too: the tiles copy it back onto itself. Short columns fit the cache whole and take the
 // plain loop, which leaves position 0 alone.
 static QUELT_INLINE void reorder_sequency(double* column, double* scratch, long long n,
     long long (*bitreverse)(long long), long long shift)
 {
-    for (long long j = 0; j < n; ++j)
-        scratch[j] = column[j];
     if (n < 64) {
+        for (long long j = 0; j < n; ++j)
+            scratch[j] = column[j];
         for (long long j = 1; j < n; ++j)
             column[j] = scratch[sequency_source(j, bitreverse, shift)];
         return;
     }
+    copy_through_caches(scratch, column, n);
     const tile_layout layout = layout_of_tiles(n, bitreverse, shift);
     if (!layout.in_vectors)
         gather_sequency_scalar(column, scratch, n, layout, bitreverse, shift);
