@@ -36,6 +36,23 @@ void order_fast(double* column, long long n, long long (*bitreverse)(long long),
     delete[] scratch;
 }
 
+// The same with the two-lane tiles, as on processors without AVX2.
+void order_sse2(double* column, long long n, long long (*bitreverse)(long long), long long shift)
+{
+    double* scratch = new double[n];
+    if (n < 64) {
+        reorder_sequency(column, scratch, n, bitreverse, shift);
+    } else {
+        copy_through_caches(scratch, column, n);
+        const tile_layout layout = layout_of_tiles(n, bitreverse, shift);
+        if (layout.in_vectors)
+            gather_sequency_sse2(column, scratch, n, layout, bitreverse, shift);
+        else
+            gather_sequency_scalar(column, scratch, n, layout, bitreverse, shift);
+    }
+    delete[] scratch;
+}
+
 // Columns as the host allocates them.
 struct column_pair {
     explicit column_pair(long long n)
@@ -106,6 +123,8 @@ void register_all()
         benchmark::RegisterBenchmark(("order/plain/" + size).c_str(), [](benchmark::State& s) { reordering(s, order_plain); })
             ->Arg(k);
         benchmark::RegisterBenchmark(("order/fast/" + size).c_str(), [](benchmark::State& s) { reordering(s, order_fast); })
+            ->Arg(k);
+        benchmark::RegisterBenchmark(("order/sse2/" + size).c_str(), [](benchmark::State& s) { reordering(s, order_sse2); })
             ->Arg(k);
     }
 }

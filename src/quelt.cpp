@@ -416,33 +416,207 @@ static QUELT_INLINE long long sequency_source(long long j, long long (*bitrevers
     return static_cast<long long>(static_cast<unsigned long long>(bitreverse(j ^ (j >> 1))) >> shift);
 }
 
-// column[j] = scratch[sequency_source(j)] for every j, tile by tile, for n = 2^k >= 64. Tile t holds
-// the positions t ^ row[r] ^ b for r, b in 0 .. 7, t a multiple of 8 below n / 8: rows r and r + 2
-// differ in bit k - 2 and rows 2i and 2i + 1 in bits 3 .. k - 3. By linearity a position's source is
-// source(t) ^ source(row[r]) ^ source(b); source(b) lies in the top three bits, and the rows were
-// chosen so that their sources, together with those, cover the top three and the low three bits:
-// the tile's sources are 8 runs of 8. The sources of the rows, of b and of each tile come from the
-// call's bit reversal and shift; nothing is kept from one call to the next.
-static void gather_sequency(double* column, const double* scratch, long long n,
-    long long (*bitreverse)(long long), long long shift)
+// Tile t holds the positions t ^ row[r] ^ b for r, b in 0 .. 7, t a multiple of 8 below n / 8: rows
+// r and r + 2 differ in bit k - 2 and rows 2i and 2i + 1 in bits 3 .. k - 3. By linearity a
+// position's source is source(t) ^ source(row[r]) ^ source(b); source(b) lies in the top three bits,
+// and the rows were chosen so that their sources, together with those, cover the top three and the
+// low three bits: the tile's sources are 8 runs of 8. The sources of the rows, of b and of each tile
+// come from the call's bit reversal and shift; nothing is kept from one call to the next.
+//
+// For the vector moves the layout also says, for each offset o within a source run, which row takes
+// the samples at that offset (the row whose source has o in its low three bits) and whether it takes
+// them in lane order or mirrored (the rest of the row's source maps lane b's run onto lane 7 - b's).
+// Whether the sources have that shape is read from them, not assumed; when they do not, only the
+// scalar tiles are used.
+struct tile_layout {
+    long long row[8], row_source[8], lane_source[8];
+    long long row_at_offset[8];
+    bool mirrored_at_offset[8];
+    bool in_vectors;
+};
+
+static tile_layout layout_of_tiles(long long n, long long (*bitreverse)(long long), long long shift)
 {
+    tile_layout layout;
     const int k = __builtin_ctzll(static_cast<unsigned long long>(n));
     const long long middle = ((1LL << (k - 2)) - 1) & ~7LL;
-    long long row[8], row_source[8], lane_source[8];
     for (int r = 0; r < 8; ++r) {
-        row[r] = (static_cast<long long>(r >> 1) << (k - 2)) ^ ((r & 1) != 0 ? middle : 0);
-        row_source[r] = sequency_source(row[r], bitreverse, shift);
-        lane_source[r] = sequency_source(r, bitreverse, shift);
+        layout.row[r] = (static_cast<long long>(r >> 1) << (k - 2)) ^ ((r & 1) != 0 ? middle : 0);
+        layout.row_source[r] = sequency_source(layout.row[r], bitreverse, shift);
+        layout.lane_source[r] = sequency_source(r, bitreverse, shift);
     }
+    // Every run starts at a multiple of 8: the lanes' sources and, by linearity, those of all tiles.
+    bool shaped = true;
+    for (int b = 0; b < 8; ++b)
+        shaped = shaped && (layout.lane_source[b] & 7) == 0;
+    for (long long bit = 8; bit < n / 8; bit *= 2)
+        shaped = shaped && (sequency_source(bit, bitreverse, shift) & 7) == 0;
+    unsigned offsets_taken = 0;
+    for (int r = 0; r < 8; ++r) {
+        const long long offset = layout.row_source[r] & 7, rest = layout.row_source[r] & ~7LL;
+        bool mirrored = rest != 0;
+        for (int b = 0; b < 8; ++b)
+            mirrored = mirrored && (layout.lane_source[b] ^ rest) == layout.lane_source[7 - b];
+        shaped = shaped && (rest == 0 || mirrored) && (offsets_taken & (1u << offset)) == 0;
+        offsets_taken |= 1u << offset;
+        layout.row_at_offset[offset] = layout.row[r];
+        layout.mirrored_at_offset[offset] = mirrored;
+    }
+    layout.in_vectors = shaped;
+    return layout;
+}
+
+// Columns from 2^20 samples on, with their copy, outgrow the second-level caches of every core and
+// much of the third: there the source lines of a tile a few tiles ahead are asked for while this one
+// is moved. In the caches the requests cost more than they save.
+static const long long prefetch_from = 1LL << 20, prefetch_tiles_ahead = 2;
+
+static QUELT_INLINE void prefetch_tile(const double* scratch, const tile_layout& layout, long long t,
+    long long (*bitreverse)(long long), long long shift)
+{
+    const long long tile_source = sequency_source(t, bitreverse, shift);
+#pragma GCC unroll 8
+    for (int b = 0; b < 8; ++b) {
+        // A run of 8 samples lies across two cache lines unless the scratch is 64-byte aligned.
+        __builtin_prefetch(scratch + (tile_source ^ layout.lane_source[b]));
+        __builtin_prefetch(scratch + (tile_source ^ layout.lane_source[b]) + 7);
+    }
+}
+
+// column[j] = scratch[sequency_source(j)] for every j, tile by tile, one sample at a time, for
+// n = 2^k >= 64.
+static void gather_sequency_scalar(double* column, const double* scratch, long long n, const tile_layout& layout,
+    long long (*bitreverse)(long long), long long shift)
+{
     for (long long t = 0; t < n / 8; t += 8) {
         const long long tile_source = sequency_source(t, bitreverse, shift);
         for (int r = 0; r < 8; ++r) {
-            double* run = column + (t ^ row[r]);
-            const long long source = tile_source ^ row_source[r];
+            double* run = column + (t ^ layout.row[r]);
+            const long long source = tile_source ^ layout.row_source[r];
 #pragma GCC unroll 8
             for (int b = 0; b < 8; ++b)
-                run[b] = scratch[source ^ lane_source[b]];
+                run[b] = scratch[source ^ layout.lane_source[b]];
         }
+    }
+}
+
+// The same moves, a vector at a time, for layouts in_vectors: the 8 source runs of a tile are the rows
+// of an 8 x 8 block whose transpose, row o mirrored where the layout says so, is the tile's rows. The
+// vectors only carry samples; every position gets the same sample as in the scalar tiles.
+static QUELT_INLINE void tile_in_pairs(double* column, const double* scratch, const tile_layout& layout,
+    long long t, long long tile_source)
+{
+    const double* run[8];
+#pragma GCC unroll 8
+    for (int b = 0; b < 8; ++b)
+        run[b] = scratch + (tile_source ^ layout.lane_source[b]);
+#pragma GCC unroll 4
+    for (int q = 0; q < 8; q += 2) {
+        double* even = column + (t ^ layout.row_at_offset[q]);
+        double* odd = column + (t ^ layout.row_at_offset[q + 1]);
+        // Samples q and q + 1 of lanes p and p + 1, as two rows of two lanes.
+#pragma GCC unroll 4
+        for (int p = 0; p < 8; p += 2) {
+            lanes2 a, b;
+            load_lanes(a, run[p] + q);
+            load_lanes(b, run[p + 1] + q);
+            if (layout.mirrored_at_offset[q])
+                store_lanes(even + 6 - p, lanes2(__builtin_shufflevector(a, b, 2, 0)));
+            else
+                store_lanes(even + p, lanes2(__builtin_shufflevector(a, b, 0, 2)));
+            if (layout.mirrored_at_offset[q + 1])
+                store_lanes(odd + 6 - p, lanes2(__builtin_shufflevector(a, b, 3, 1)));
+            else
+                store_lanes(odd + p, lanes2(__builtin_shufflevector(a, b, 1, 3)));
+        }
+    }
+}
+
+static QUELT_INLINE void tile_in_quads(double* column, const double* scratch, const tile_layout& layout,
+    long long t, long long tile_source)
+{
+    const double* run[8];
+#pragma GCC unroll 8
+    for (int b = 0; b < 8; ++b)
+        run[b] = scratch + (tile_source ^ layout.lane_source[b]);
+    // Four 4 x 4 blocks: samples h .. h + 3 of lanes g .. g + 3.
+#pragma GCC unroll 2
+    for (int h = 0; h < 8; h += 4) {
+#pragma GCC unroll 2
+        for (int g = 0; g < 8; g += 4) {
+            lanes4 x0, x1, x2, x3;
+            load_lanes(x0, run[g] + h);
+            load_lanes(x1, run[g + 1] + h);
+            load_lanes(x2, run[g + 2] + h);
+            load_lanes(x3, run[g + 3] + h);
+            const lanes4 low01 = __builtin_shufflevector(x0, x1, 0, 4, 2, 6);
+            const lanes4 high01 = __builtin_shufflevector(x0, x1, 1, 5, 3, 7);
+            const lanes4 low23 = __builtin_shufflevector(x2, x3, 0, 4, 2, 6);
+            const lanes4 high23 = __builtin_shufflevector(x2, x3, 1, 5, 3, 7);
+            lanes4 y[4];
+            y[0] = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+            y[1] = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+            y[2] = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+            y[3] = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; ++i) {
+                double* row = column + (t ^ layout.row_at_offset[h + i]);
+                if (layout.mirrored_at_offset[h + i])
+                    store_lanes(row + 4 - g, lanes4(__builtin_shufflevector(y[i], y[i], 3, 2, 1, 0)));
+                else
+                    store_lanes(row + g, y[i]);
+            }
+        }
+    }
+}
+
+template <typename V>
+static QUELT_INLINE void gather_sequency_lanes(double* column, const double* scratch, long long n,
+    const tile_layout& layout, long long (*bitreverse)(long long), long long shift)
+{
+    const long long ahead = n >= prefetch_from ? 8 * prefetch_tiles_ahead : 0;
+    for (long long t = 0; t < n / 8; t += 8) {
+        if (ahead != 0 && t + ahead < n / 8)
+            prefetch_tile(scratch, layout, t + ahead, bitreverse, shift);
+        const long long tile_source = sequency_source(t, bitreverse, shift);
+        if constexpr (vector_shape<V>::lanes == 4)
+            tile_in_quads(column, scratch, layout, t, tile_source);
+        else
+            tile_in_pairs(column, scratch, layout, t, tile_source);
+    }
+}
+
+// Two lanes: SSE2, on every x86-64 processor.
+static void gather_sequency_sse2(double* column, const double* scratch, long long n, const tile_layout& layout,
+    long long (*bitreverse)(long long), long long shift)
+{
+    gather_sequency_lanes<lanes2>(column, scratch, n, layout, bitreverse, shift);
+}
+
+// Four lanes, on processors with AVX2 only.
+__attribute__((target("avx2"))) static void gather_sequency_avx2(double* column, const double* scratch,
+    long long n, const tile_layout& layout, long long (*bitreverse)(long long), long long shift)
+{
+    gather_sequency_lanes<lanes4>(column, scratch, n, layout, bitreverse, shift);
+}
+
+// The n samples at from copied to to, n a multiple of 8, eight samples at a time. Written out rather
+// than left to memcpy: the C library copies long arrays with stores that bypass the caches, and the
+// tiles would then read the whole scratch back from memory (a quarter of their time at 2^20 samples).
+// The empty asm keeps the compiler from turning the loop back into a call to memcpy.
+static void copy_through_caches(double* to, const double* from, long long n)
+{
+    for (long long j = 0; j < n; j += 8) {
+        lanes2 a, b, c, d;
+        load_lanes(a, from + j);
+        load_lanes(b, from + j + 2);
+        load_lanes(c, from + j + 4);
+        load_lanes(d, from + j + 6);
+        store_lanes(to + j, a);
+        store_lanes(to + j + 2, b);
+        store_lanes(to + j + 4, c);
+        store_lanes(to + j + 6, d);
+        __asm__ __volatile__("" : : : "memory");
     }
 }
 
@@ -452,14 +626,21 @@ static void gather_sequency(double* column, const double* scratch, long long n,
 static QUELT_INLINE void reorder_sequency(double* column, double* scratch, long long n,
     long long (*bitreverse)(long long), long long shift)
 {
-    for (long long j = 0; j < n; ++j)
-        scratch[j] = column[j];
     if (n < 64) {
+        for (long long j = 0; j < n; ++j)
+            scratch[j] = column[j];
         for (long long j = 1; j < n; ++j)
             column[j] = scratch[sequency_source(j, bitreverse, shift)];
-    } else {
-        gather_sequency(column, scratch, n, bitreverse, shift);
+        return;
     }
+    copy_through_caches(scratch, column, n);
+    const tile_layout layout = layout_of_tiles(n, bitreverse, shift);
+    if (!layout.in_vectors)
+        gather_sequency_scalar(column, scratch, n, layout, bitreverse, shift);
+    else if (avx2_usable)
+        gather_sequency_avx2(column, scratch, n, layout, bitreverse, shift);
+    else
+        gather_sequency_sse2(column, scratch, n, layout, bitreverse, shift);
 }
 
 class QUELT {

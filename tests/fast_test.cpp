@@ -142,7 +142,7 @@ TEST(Butterfly, TheAvx2PathIsTakenExactlyWhereTheProcessorAndSystemAllowIt)
 
 // ---------------------------------------------------------------------------------------------
 // The reordering: with sample i holding the value i, the result spells out which natural index each
-// sequency position takes. Every length from 2 to 2^22, the plain loop's and the tiles', and the
+// sequency position takes. Every path, every length from 2 to 2^22 (the tiles from 64 on), and the
 // first two lengths of the widest bit reversals in use.
 
 long long (*width_for(int k, long long* shift))(long long)
@@ -152,7 +152,23 @@ long long (*width_for(int k, long long* shift))(long long)
     return k <= 8 ? bitreverse8 : k <= 16 ? bitreverse16 : k <= 24 ? bitreverse24 : bitreverse32;
 }
 
-TEST(Reordering, EveryIndexLandsWhereThePlainLoopPutsIt)
+typedef void (*tile_gather)(double*, const double*, long long, const tile_layout&, long long (*)(long long), long long);
+
+struct reordering_path {
+    const char* name;
+    tile_gather gather; // null: the dispatched reorder_sequency, copy included
+    long long shortest;
+    bool needs_avx2;
+};
+
+const reordering_path reordering_paths[] = {
+    {"scalar tiles", gather_sequency_scalar, 64, false},
+    {"sse2 tiles", gather_sequency_sse2, 64, false},
+    {"avx2 tiles", gather_sequency_avx2, 64, true},
+    {"dispatched", nullptr, 2, false},
+};
+
+TEST(Reordering, EveryPathPutsEveryIndexWhereThePlainLoopPutsIt)
 {
     std::vector<int> lengths;
     for (int k = 1; k <= 22; ++k)
@@ -161,17 +177,30 @@ TEST(Reordering, EveryIndexLandsWhereThePlainLoopPutsIt)
     lengths.push_back(25);
     for (int k : lengths) {
         const long long n = 1LL << k;
-        std::vector<double> expected(n);
+        std::vector<double> natural(n);
         for (long long i = 0; i < n; ++i)
-            expected[i] = static_cast<double>(i);
-        std::vector<double> column = expected, scratch(n, -1.0);
+            natural[i] = static_cast<double>(i);
+        std::vector<double> expected = natural;
         reference::order_sequency(expected.data(), n);
         long long shift;
         long long (*reverse)(long long) = width_for(k, &shift);
-        reorder_sequency(column.data(), scratch.data(), n, reverse, shift);
-        const long long at = first_difference_at(expected, column.data());
-        ASSERT_EQ(at, -1) << "n = 2^" << k << ": position " << at << " took index " << column[at] << ", not "
-                          << expected[at];
+        for (const reordering_path& path : reordering_paths) {
+            if (n < path.shortest || (path.needs_avx2 && !avx2_usable))
+                continue;
+            std::vector<double> column = natural, scratch(n, -1.0);
+            if (path.gather == nullptr) {
+                reorder_sequency(column.data(), scratch.data(), n, reverse, shift);
+            } else {
+                const tile_layout layout = layout_of_tiles(n, reverse, shift);
+                // The vector tiles are only taken for layouts they fit; every length must fit.
+                ASSERT_TRUE(layout.in_vectors) << "n = 2^" << k << ": the tiles' sources are not runs the vectors can move";
+                scratch = column;
+                path.gather(column.data(), scratch.data(), n, layout, reverse, shift);
+            }
+            const long long at = first_difference_at(expected, column.data());
+            ASSERT_EQ(at, -1) << path.name << ", n = 2^" << k << ": position " << at << " took index " << column[at]
+                              << ", not " << expected[at];
+        }
     }
 }
 
