@@ -12,7 +12,6 @@
 #include "host.h"
 #include "report.h"
 
-#include <malloc.h>
 #include <omp.h>
 
 #include <cstdio>
@@ -117,16 +116,7 @@ void register_all()
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--keep-heap") == 0) {
-            mallopt(M_MMAP_THRESHOLD, 1 << 30);
-            mallopt(M_TRIM_THRESHOLD, 1 << 30);
-            std::printf("allocator keeps its memory between calls\n");
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
+    std::vector<char*> rest = keep_heap_if_asked(argc, argv);
     plain_entry = open_module("QUELT_PLAIN_MODULE");
     fast_entry = open_module("QUELT_MODULE");
     register_all();

@@ -5,7 +5,6 @@
 #include "../tests/reference.h"
 #include "report.h"
 
-#include <malloc.h>
 
 #include <cstring>
 #include <random>
@@ -131,22 +130,10 @@ void register_all()
 
 } // namespace
 
-// The scratch column of each reordering comes from new[]: with glibc's defaults, columns of 128 KiB
-// and more are fresh mappings, or the top of the heap goes back to the system after each call, and
-// every call faults its scratch in again, page by page, at the same cost for both forms.
-// --keep-heap makes the allocator keep what it has, so that the figures are those of the loops.
+// The scratch column of each reordering comes from new[]: see keep_heap_if_asked.
 int main(int argc, char** argv)
 {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--keep-heap") == 0) {
-            mallopt(M_MMAP_THRESHOLD, 1 << 30);
-            mallopt(M_TRIM_THRESHOLD, 1 << 30);
-            std::printf("allocator keeps its memory between calls\n");
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
+    std::vector<char*> rest = keep_heap_if_asked(argc, argv);
     std::printf("fast butterfly: %s\n", avx2_usable ? "AVX2" : "SSE2");
     register_all();
     return run_with_ratios(static_cast<int>(rest.size()), rest.data(), "per unit");

@@ -4,6 +4,8 @@
 
 #include "mex.h"
 
+#include "../tests/reference.h"
+
 // Entry i is i with its eight bits in reverse order.
 static const unsigned char bitreverse_lut[256] = {
     0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0,
@@ -68,28 +70,8 @@ static long long bitreverse32(long long v)
     return static_cast<long long>(r);
 }
 
-// Natural-order Walsh-Hadamard coefficients of the n samples at in, written to out (n = 2^k, k >= 1,
-// no overlap). The span-1 stage reads the input and writes the output, so the data reach the result
-// without a separate copy; every later stage works in place. Stages run from span 1 up to span n/2:
-// another stage order is the same sum in exact arithmetic but rounds differently.
-static void fwht(const double* in, double* out, long long n)
-{
-    for (long long i = 0; i < n; i += 2) {
-        out[i] = in[i] + in[i + 1];
-        out[i + 1] = in[i] - in[i + 1];
-    }
-    for (long long h = 2; h < n; h *= 2) {
-        for (long long i = 0; i < n; ++i) {
-            if ((i & h) != 0)
-                continue;
-            const double a = out[i];
-            const double b = out[i + h];
-            out[i] = a + b;
-            // a - b, never -(b - a): for equal a and b the latter would give -0 instead of +0.
-            out[i + h] = a - b;
-        }
-    }
-}
+// The plain butterfly loop, one pass per stage, is the one the tests hold the module to.
+using reference::fwht;
 
 class QUELT {
 public:

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -97,4 +99,23 @@ inline int run_with_ratios(int argc, char** argv, const char* unit)
     if (table)
         std::fclose(table);
     return 0;
+}
+
+// With glibc's defaults, blocks of 128 KiB and more are fresh mappings, or the top of the heap goes
+// back to the system after each call, so every call faults its memory in again, page by page.
+// --keep-heap makes the allocator keep what it has, as in a host that has been running a while.
+// Returns the other arguments, for Google Benchmark.
+inline std::vector<char*> keep_heap_if_asked(int argc, char** argv)
+{
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--keep-heap") == 0) {
+            mallopt(M_MMAP_THRESHOLD, 1 << 30);
+            mallopt(M_TRIM_THRESHOLD, 1 << 30);
+            std::printf("allocator keeps its memory between calls\n");
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    return rest;
 }

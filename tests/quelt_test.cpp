@@ -566,10 +566,11 @@ TEST(Unload, AfterAMatrixCallTheProcessCarriesOn)
     const char* path = std::getenv("QUELT_MODULE");
     ASSERT_NE(path, nullptr);
     char error[512];
+    std::mt19937_64 rng(9);
     for (int round = 0; round < 2; ++round) {
         host_module* module = host_open_module(path, error, sizeof error);
         ASSERT_NE(module, nullptr) << error;
-        array x = matrix(64, 32, random_integers(*std::make_unique<std::mt19937_64>(9), 64 * 32));
+        array x = matrix(64, 32, random_integers(rng, 64 * 32));
         mxArray* slot = nullptr;
         const mxArray* in[] = {x.get()};
         ASSERT_EQ(host_call(host_module_entry(module), 1, &slot, 1, in, error, sizeof error), 0) << error;
