@@ -99,6 +99,21 @@ typedef double lanes4_at __attribute__((vector_size(32), aligned(8), may_alias))
 
 #define QUELT_INLINE inline __attribute__((always_inline))
 
+// Lanes picked from two vectors, as clang's and g++ 12's __builtin_shufflevector picks them; g++
+// before 12 has only __builtin_shuffle, whose picks are a vector of integers as wide as the lanes and
+// whose result has as many lanes as its operands.
+#if defined(__clang__) || __GNUC__ >= 12
+#define QUELT_SHUFFLE2(x, y, a, b) __builtin_shufflevector(x, y, a, b)
+#define QUELT_SHUFFLE4(x, y, a, b, c, d) __builtin_shufflevector(x, y, a, b, c, d)
+#define QUELT_HALF(v, first) __builtin_shufflevector(v, v, first, first + 1)
+#else
+typedef long long picks2 __attribute__((vector_size(16)));
+typedef long long picks4 __attribute__((vector_size(32)));
+#define QUELT_SHUFFLE2(x, y, a, b) __builtin_shuffle(x, y, picks2{a, b})
+#define QUELT_SHUFFLE4(x, y, a, b, c, d) __builtin_shuffle(x, y, picks4{a, b, c, d})
+#define QUELT_HALF(v, first) lanes2{v[first], v[first + 1]}
+#endif
+
 // Lanes per vector, and the type that reads and writes them at any double's address.
 template <typename V>
 struct vector_shape;
@@ -132,24 +147,24 @@ static QUELT_INLINE void store_lanes(double* p, const V& v)
 // Each lane adds or subtracts the same two samples as the plain loop, lower first.
 static QUELT_INLINE void butterflies_within(lanes2& x, lanes2& y)
 {
-    const lanes2 lower = __builtin_shufflevector(x, y, 0, 2), upper = __builtin_shufflevector(x, y, 1, 3);
+    const lanes2 lower = QUELT_SHUFFLE2(x, y, 0, 2), upper = QUELT_SHUFFLE2(x, y, 1, 3);
     const lanes2 sum = lower + upper, difference = lower - upper;
-    x = __builtin_shufflevector(sum, difference, 0, 2);
-    y = __builtin_shufflevector(sum, difference, 1, 3);
+    x = QUELT_SHUFFLE2(sum, difference, 0, 2);
+    y = QUELT_SHUFFLE2(sum, difference, 1, 3);
 }
 
 static QUELT_INLINE void butterflies_within(lanes4& x, lanes4& y)
 {
-    lanes4 lower = __builtin_shufflevector(x, y, 0, 4, 2, 6), upper = __builtin_shufflevector(x, y, 1, 5, 3, 7);
+    lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 4, 2, 6), upper = QUELT_SHUFFLE4(x, y, 1, 5, 3, 7);
     lanes4 sum = lower + upper, difference = lower - upper;
-    x = __builtin_shufflevector(sum, difference, 0, 4, 2, 6);
-    y = __builtin_shufflevector(sum, difference, 1, 5, 3, 7);
-    lower = __builtin_shufflevector(x, y, 0, 1, 4, 5);
-    upper = __builtin_shufflevector(x, y, 2, 3, 6, 7);
+    x = QUELT_SHUFFLE4(sum, difference, 0, 4, 2, 6);
+    y = QUELT_SHUFFLE4(sum, difference, 1, 5, 3, 7);
+    lower = QUELT_SHUFFLE4(x, y, 0, 1, 4, 5);
+    upper = QUELT_SHUFFLE4(x, y, 2, 3, 6, 7);
     sum = lower + upper;
     difference = lower - upper;
-    x = __builtin_shufflevector(sum, difference, 0, 1, 4, 5);
-    y = __builtin_shufflevector(sum, difference, 2, 3, 6, 7);
+    x = QUELT_SHUFFLE4(sum, difference, 0, 1, 4, 5);
+    y = QUELT_SHUFFLE4(sum, difference, 2, 3, 6, 7);
 }
 
 // log2(R) stages between R vectors whose samples lie one span apart, smallest span first.
@@ -195,16 +210,22 @@ static QUELT_INLINE void first_stages(const double* in, double* out, long long s
 // A four-lane vector whose halves are read from, or written to, two addresses.
 static QUELT_INLINE void load_halves(lanes4& v, const double* low, const double* high)
 {
+#if defined(__clang__) || __GNUC__ >= 12
     lanes2 a, b;
     load_lanes(a, low);
     load_lanes(b, high);
     v = __builtin_shufflevector(a, b, 0, 1, 2, 3);
+#else
+    // Each half copied in whole: g++ 11 takes a vector built from lanes for a read of the old one.
+    __builtin_memcpy(&v, low, 2 * sizeof(double));
+    __builtin_memcpy(reinterpret_cast<double*>(&v) + 2, high, 2 * sizeof(double));
+#endif
 }
 
 static QUELT_INLINE void store_halves(double* low, double* high, const lanes4& v)
 {
-    store_lanes(low, lanes2(__builtin_shufflevector(v, v, 0, 1)));
-    store_lanes(high, lanes2(__builtin_shufflevector(v, v, 2, 3)));
+    store_lanes(low, lanes2(QUELT_HALF(v, 0)));
+    store_lanes(high, lanes2(QUELT_HALF(v, 2)));
 }
 
 // Spans h, 2h, ..., (R/2)h in place over size samples (h at least a vector), R registers at a time:
@@ -349,6 +370,7 @@ static void fwht_sse2(const double* in, double* out, long long n)
         fwht_lanes<lanes2>(in, out, n);
 }
 
+#if defined(__x86_64__)
 // Four lanes, for n >= 8, on processors with AVX2 only.
 __attribute__((target("avx2"))) static void fwht_avx2(const double* in, double* out, long long n)
 {
@@ -384,6 +406,12 @@ static bool processor_has_avx2()
 // while a program runs, and asking costs microseconds in a virtual machine, where cpuid traps to the
 // hypervisor, more than the whole transform of a thousand samples. No call ever writes it.
 static const bool avx2_usable = processor_has_avx2();
+#else
+// Elsewhere the two-lane vectors are the processor's own (Advanced SIMD on AArch64), and there is no
+// wider path to choose.
+static const bool avx2_usable = false;
+#define fwht_avx2 fwht_sse2
+#endif
 
 // Natural-order Walsh-Hadamard coefficients of the n samples at in, written to out (n = 2^k, k >= 1,
 // no overlap). The first stage reads the input and writes the output, so the data reach the result
@@ -521,13 +549,13 @@ static QUELT_INLINE void tile_in_pairs(double* column, const double* scratch, co
             load_lanes(a, run[p] + q);
             load_lanes(b, run[p + 1] + q);
             if (layout.mirrored_at_offset[q])
-                store_lanes(even + 6 - p, lanes2(__builtin_shufflevector(a, b, 2, 0)));
+                store_lanes(even + 6 - p, lanes2(QUELT_SHUFFLE2(a, b, 2, 0)));
             else
-                store_lanes(even + p, lanes2(__builtin_shufflevector(a, b, 0, 2)));
+                store_lanes(even + p, lanes2(QUELT_SHUFFLE2(a, b, 0, 2)));
             if (layout.mirrored_at_offset[q + 1])
-                store_lanes(odd + 6 - p, lanes2(__builtin_shufflevector(a, b, 3, 1)));
+                store_lanes(odd + 6 - p, lanes2(QUELT_SHUFFLE2(a, b, 3, 1)));
             else
-                store_lanes(odd + p, lanes2(__builtin_shufflevector(a, b, 1, 3)));
+                store_lanes(odd + p, lanes2(QUELT_SHUFFLE2(a, b, 1, 3)));
         }
     }
 }
@@ -549,20 +577,20 @@ static QUELT_INLINE void tile_in_quads(double* column, const double* scratch, co
             load_lanes(x1, run[g + 1] + h);
             load_lanes(x2, run[g + 2] + h);
             load_lanes(x3, run[g + 3] + h);
-            const lanes4 low01 = __builtin_shufflevector(x0, x1, 0, 4, 2, 6);
-            const lanes4 high01 = __builtin_shufflevector(x0, x1, 1, 5, 3, 7);
-            const lanes4 low23 = __builtin_shufflevector(x2, x3, 0, 4, 2, 6);
-            const lanes4 high23 = __builtin_shufflevector(x2, x3, 1, 5, 3, 7);
+            const lanes4 low01 = QUELT_SHUFFLE4(x0, x1, 0, 4, 2, 6);
+            const lanes4 high01 = QUELT_SHUFFLE4(x0, x1, 1, 5, 3, 7);
+            const lanes4 low23 = QUELT_SHUFFLE4(x2, x3, 0, 4, 2, 6);
+            const lanes4 high23 = QUELT_SHUFFLE4(x2, x3, 1, 5, 3, 7);
             lanes4 y[4];
-            y[0] = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
-            y[1] = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
-            y[2] = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
-            y[3] = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+            y[0] = QUELT_SHUFFLE4(low01, low23, 0, 1, 4, 5);
+            y[1] = QUELT_SHUFFLE4(high01, high23, 0, 1, 4, 5);
+            y[2] = QUELT_SHUFFLE4(low01, low23, 2, 3, 6, 7);
+            y[3] = QUELT_SHUFFLE4(high01, high23, 2, 3, 6, 7);
 #pragma GCC unroll 4
             for (int i = 0; i < 4; ++i) {
                 double* row = column + (t ^ layout.row_at_offset[h + i]);
                 if (layout.mirrored_at_offset[h + i])
-                    store_lanes(row + 4 - g, lanes4(__builtin_shufflevector(y[i], y[i], 3, 2, 1, 0)));
+                    store_lanes(row + 4 - g, lanes4(QUELT_SHUFFLE4(y[i], y[i], 3, 2, 1, 0)));
                 else
                     store_lanes(row + g, y[i]);
             }
@@ -593,12 +621,16 @@ static void gather_sequency_sse2(double* column, const double* scratch, long lon
     gather_sequency_lanes<lanes2>(column, scratch, n, layout, bitreverse, shift);
 }
 
+#if defined(__x86_64__)
 // Four lanes, on processors with AVX2 only.
 __attribute__((target("avx2"))) static void gather_sequency_avx2(double* column, const double* scratch,
     long long n, const tile_layout& layout, long long (*bitreverse)(long long), long long shift)
 {
     gather_sequency_lanes<lanes4>(column, scratch, n, layout, bitreverse, shift);
 }
+#else
+#define gather_sequency_avx2 gather_sequency_sse2
+#endif
 
 // The n samples at from copied to to, n a multiple of 8, eight samples at a time. Written out rather
 // than left to memcpy: the C library copies long arrays with stores that bypass the caches, and the
@@ -694,13 +726,37 @@ bool QUELT::transform_column(const double* in, double* out, long long n) const
     return true;
 }
 
-// The columns are split statically into one contiguous block per thread of the runtime's default
-// team; each column is computed by one thread exactly as a vector would be, so the result does not
-// depend on the number of threads.
+#if defined(_OPENMP)
+extern "C" int omp_get_max_threads(void);
+#else
+static int omp_get_max_threads()
+{
+    return 1;
+}
+#endif
+
+// Below this many samples a matrix costs less on the calling thread alone than waking a team, and
+// a narrow matrix needs no more threads than it has columns: a team the work cannot use would only
+// cost time, and starting it can fail where the process has little address space left, which ends
+// the whole host inside the OpenMP runtime.
+static const long long team_from_samples = 1LL << 15;
+
+static int team_size(long long rows, long long total)
+{
+    if (total < team_from_samples)
+        return 1;
+    const long long columns = total / rows;
+    const int most = omp_get_max_threads();
+    return columns < most ? static_cast<int>(columns) : most;
+}
+
+// The columns are split statically into one contiguous block per thread of the team; each column is
+// computed by one thread exactly as a vector would be, so the result does not depend on the number
+// of threads.
 bool QUELT::transform_columns_real(const double* xr, double* yr, long long rows, long long total) const
 {
     bool failed = false;
-#pragma omp parallel reduction(|| : failed)
+#pragma omp parallel num_threads(team_size(rows, total)) reduction(|| : failed)
     {
 #pragma omp for schedule(static)
         for (long long offset = 0; offset < total; offset += rows) {
@@ -715,7 +771,7 @@ bool QUELT::transform_columns_complex(const double* xr, double* yr, const double
     long long rows, long long total) const
 {
     bool failed = false;
-#pragma omp parallel reduction(|| : failed)
+#pragma omp parallel num_threads(team_size(rows, total)) reduction(|| : failed)
     {
 #pragma omp for schedule(static)
         for (long long offset = 0; offset < total; offset += rows) {
