@@ -27,6 +27,8 @@ if(QUELT_MACOS_CXX AND QUELT_MACOS_LD AND QUELT_LLVM_OBJDUMP AND QUELT_LLVM_NM A
         INSTALL_COMMAND ""
         BUILD_BYPRODUCTS ${QUELT_MACOS_MODULE})
     ExternalProject_Add_StepDependencies(quelt_macos build ${QUELT_TREE_SOURCES})
+    list(APPEND QUELT_RELEASE_MODULES ${QUELT_MACOS_MODULE})
+    list(APPEND QUELT_RELEASE_TARGETS quelt_macos)
 
     if(BUILD_TESTING)
         add_test(NAME macos_layout COMMAND ${PROJECT_SOURCE_DIR}/tests/check_macos_layout

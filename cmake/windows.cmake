@@ -30,6 +30,8 @@ ExternalProject_Add(quelt_windows
     INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QUELT_WINDOWS_CROSS}/windows/quelt.mexw64 ${QUELT_WINDOWS_MODULE}
     BUILD_BYPRODUCTS ${QUELT_WINDOWS_MODULE})
 ExternalProject_Add_StepDependencies(quelt_windows build ${QUELT_TREE_SOURCES})
+list(APPEND QUELT_RELEASE_MODULES ${QUELT_WINDOWS_MODULE})
+list(APPEND QUELT_RELEASE_TARGETS quelt_windows)
 
 if(NOT BUILD_TESTING)
     return()
