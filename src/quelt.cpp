@@ -131,18 +131,26 @@ static void fwht_reversed_plain(const double* in, double* out, long long n, long
         out[p] = in[i] + in[i + 1];
         out[p + half] = in[i] - in[i + 1];
     }
+    // Block by block of twice the span: the pairs are the block's two halves, and whether they
+    // change places is the block's alone.
     for (long long h = n / 4; h >= 1; h /= 2) {
-        for (long long p = 0; p < n; ++p) {
-            if ((p & h) != 0)
-                continue;
-            const double a = out[p];
-            const double b = out[p + h];
-            if (gray && (p & 2 * h) != 0) {
-                out[p] = a - b;
-                out[p + h] = a + b;
+        for (long long block = 0; block < n; block += 2 * h) {
+            double* const lower = out + block;
+            double* const upper = lower + h;
+            if (gray && (block & 2 * h) != 0) {
+                for (long long p = 0; p < h; ++p) {
+                    const double a = lower[p];
+                    const double b = upper[p];
+                    lower[p] = a - b;
+                    upper[p] = a + b;
+                }
             } else {
-                out[p] = a + b;
-                out[p + h] = a - b;
+                for (long long p = 0; p < h; ++p) {
+                    const double a = lower[p];
+                    const double b = upper[p];
+                    lower[p] = a + b;
+                    upper[p] = a - b;
+                }
             }
         }
     }
@@ -647,12 +655,12 @@ static QUELT_INLINE void first_reversed(const double* in, double* out, long long
     // Runs c and c + 4 fill neighbouring positions: rev_3(c + 4) = rev_3(c) + 1.
     static const int reversed3[4] = {0, 4, 2, 6};
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(n)) - 6;
-    const bool far = n >= prefetch_from;
+    const bool beyond_caches = n >= prefetch_from;
     for (long long j = 0; j < eighth / 8; ++j) {
         const long long q = 8 * tile_at(j, bits);
         double* const line = out + q;
         const long long r = reversed_index(q, bitreverse, shift);
-        if (far && j + prefetch_tiles_ahead < eighth / 8)
+        if (beyond_caches && j + prefetch_tiles_ahead < eighth / 8)
             prefetch_runs(in + reversed_index(8 * tile_at(j + prefetch_tiles_ahead, bits), bitreverse, shift), eighth);
 #pragma GCC unroll 4
         for (int c = 0; c < 4; ++c) {
@@ -680,12 +688,12 @@ static QUELT_INLINE void first_reversed(const double* in, double* out, long long
     // Lane l of half g of a line takes run g + run_of_lane[l], whose position is rev_3 of it = 4g + l.
     static const int run_of_lane[4] = {0, 4, 2, 6};
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(n)) - 6;
-    const bool far = n >= prefetch_from;
+    const bool beyond_caches = n >= prefetch_from;
     for (long long j = 0; j < eighth / 8; ++j) {
         const long long q = 8 * tile_at(j, bits);
         double* const line = out + q;
         const long long r = reversed_index(q, bitreverse, shift);
-        if (far && j + prefetch_tiles_ahead < eighth / 8)
+        if (beyond_caches && j + prefetch_tiles_ahead < eighth / 8)
             prefetch_runs(in + reversed_index(8 * tile_at(j + prefetch_tiles_ahead, bits), bitreverse, shift), eighth);
 #pragma GCC unroll 2
         for (int g = 0; g < 2; ++g) {
@@ -842,6 +850,23 @@ static void fwht(const double* in, double* out, long long n)
 #endif
 }
 
+// Two and four samples, as fwht_short: the relabelled network's additions and subtractions written
+// out. At n = 4 dyadic order takes natural indices 0, 2, 1, 3 and sequency order 0, 2, 3, 1.
+template <bool gray>
+static inline void fwht_reversed_short(const double* in, double* out, long long n)
+{
+    if (n == 2) {
+        out[0] = in[0] + in[1];
+        out[1] = in[0] - in[1];
+    } else {
+        const double a = in[0] + in[1], b = in[2] + in[3], c = in[0] - in[1], d = in[2] - in[3];
+        out[0] = a + b;
+        out[1] = a - b;
+        out[gray ? 3 : 2] = c + d;
+        out[gray ? 2 : 3] = c - d;
+    }
+}
+
 // The same coefficients in dyadic order (gray false) or sequency order (gray true), from the
 // relabelled network: no reordering pass and nothing allocated. Below 64 samples a column is in the
 // first-level cache whole and the plain network costs less than the passes.
@@ -849,7 +874,9 @@ template <bool gray>
 static void fwht_reversed(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
 {
 #if defined(QUELT_VECTORS)
-    if (n < 64)
+    if (n <= 4)
+        fwht_reversed_short<gray>(in, out, n);
+    else if (n < 64)
         fwht_reversed_plain<gray>(in, out, n, bitreverse, shift);
 #if defined(__x86_64__)
     else if (avx2_usable)
@@ -902,10 +929,22 @@ void QUELT::order_dyadic(const double* in, double* out, long long n) const
     fwht_reversed<false>(in, out, n, bitreverse, shift);
 }
 
-#if defined(_OPENMP)
-extern "C" int omp_get_max_threads(void);
+// The runtime's default team size. With GNU compilers it is declared here under a name of its own,
+// bound to the runtime's symbol: omp.h is not at hand in every build (the macOS cross build has no C
+// library headers for it), and a declaration of the runtime's own name would clash with omp.h's
+// wherever both are seen.
+#if defined(_OPENMP) && defined(__GNUC__)
+#define QUELT_STRING(x) #x
+#define QUELT_EXPANDED_STRING(x) QUELT_STRING(x)
+extern "C" int default_team_size(void) __asm__(QUELT_EXPANDED_STRING(__USER_LABEL_PREFIX__) "omp_get_max_threads");
+#elif defined(_OPENMP)
+#include <omp.h>
+static int default_team_size()
+{
+    return omp_get_max_threads();
+}
 #else
-static int omp_get_max_threads()
+static int default_team_size()
 {
     return 1;
 }
@@ -922,7 +961,7 @@ static int team_size(long long rows, long long total)
     if (total < team_from_samples)
         return 1;
     const long long columns = total / rows;
-    const int most = omp_get_max_threads();
+    const int most = default_team_size();
     return columns < most ? static_cast<int>(columns) : most;
 }
 
