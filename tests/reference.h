@@ -61,6 +61,29 @@ inline std::vector<double> transform(const std::vector<double>& x, bool sequency
     return y;
 }
 
+// Position p takes natural coefficient rev_k(p), gathered from a copy, in ascending order.
+inline void order_dyadic(double* column, long long n)
+{
+    const int k = log2_exact(n);
+    std::vector<double> scratch(column, column + n);
+    for (long long p = 1; p < n; ++p)
+        column[p] = scratch[reverse_bits(p, k)];
+}
+
+enum class ordering { sequency, natural, dyadic };
+
+inline std::vector<double> transform(const std::vector<double>& x, ordering order)
+{
+    std::vector<double> y(x.size());
+    const long long n = static_cast<long long>(x.size());
+    fwht(x.data(), y.data(), n);
+    if (order == ordering::sequency)
+        order_sequency(y.data(), n);
+    else if (order == ordering::dyadic)
+        order_dyadic(y.data(), n);
+    return y;
+}
+
 inline int hadamard_sign(long long i, long long j)
 {
     return __builtin_popcountll(static_cast<unsigned long long>(i & j)) % 2 ? -1 : 1;
