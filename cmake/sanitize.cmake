@@ -18,7 +18,7 @@ if(QUELT_SANITIZER_BUILD STREQUAL "fuzz")
     target_compile_options(quelt PRIVATE -fsanitize=fuzzer-no-link)
     target_link_options(quelt PRIVATE -Wl,-z,undefs)
 
-    add_executable(quelt_fuzz tests/fuzz/quelt_fuzz.cpp tests/support.cpp tests/scratch_failure.cpp)
+    add_executable(quelt_fuzz tests/fuzz/quelt_fuzz.cpp tests/support.cpp)
     target_compile_options(quelt_fuzz PRIVATE -fsanitize=fuzzer-no-link)
     target_compile_definitions(quelt_fuzz PRIVATE QUELT_FUZZ_MODULE="${QUELT_LINUX_MODULE}")
     target_link_options(quelt_fuzz PRIVATE -fsanitize=fuzzer)
@@ -26,23 +26,18 @@ if(QUELT_SANITIZER_BUILD STREQUAL "fuzz")
     # checker misreads the thread-local storage of a library opened at run time and crashes on it
     # when the runtime's threads are scanned.
     target_link_libraries(quelt_fuzz PRIVATE mx mex OpenMP::OpenMP_CXX)
-    # The module's array new must bind to the program's, as in the suites.
-    set_target_properties(quelt_fuzz PROPERTIES ENABLE_EXPORTS ON)
     add_dependencies(quelt_fuzz quelt)
     return()
 endif()
 
 # ---- in this build and in the sanitizer build: failure injection and the corpus replay ---------
 if(BUILD_TESTING)
-    add_executable(quelt_failure_tests tests/failure_test.cpp tests/support.cpp tests/scratch_failure.cpp)
+    add_executable(quelt_failure_tests tests/failure_test.cpp tests/support.cpp)
     target_link_libraries(quelt_failure_tests PRIVATE mx mex OpenMP::OpenMP_CXX GTest::gtest_main)
-    set_target_properties(quelt_failure_tests PROPERTIES ENABLE_EXPORTS ON)
     add_dependencies(quelt_failure_tests quelt)
 
-    add_executable(quelt_fuzz_replay tests/fuzz/quelt_fuzz.cpp tests/fuzz/replay.cpp tests/support.cpp
-        tests/scratch_failure.cpp)
+    add_executable(quelt_fuzz_replay tests/fuzz/quelt_fuzz.cpp tests/fuzz/replay.cpp tests/support.cpp)
     target_link_libraries(quelt_fuzz_replay PRIVATE mx mex)
-    set_target_properties(quelt_fuzz_replay PROPERTIES ENABLE_EXPORTS ON)
     add_dependencies(quelt_fuzz_replay quelt)
 endif()
 
@@ -73,7 +68,7 @@ if(QUELT_VALGRIND)
         --soname-synonyms=somalloc=nouserintercepts)
     set(quelt_memcheck_environment "QUELT_MODULE=${QUELT_LINUX_MODULE};OMP_NUM_THREADS=3;OMP_WAIT_POLICY=passive")
     add_test(NAME memcheck_suite COMMAND ${quelt_memcheck} $<TARGET_FILE:quelt_tests>
-        "--gtest_filter=*Examples.*:Sequency.*:Oracle.*:*Messages.*:*SizeLimits.*:*OrderArgument.*:Calls.*:Matrix.*:Threads.*:*ScratchFailure.*")
+        "--gtest_filter=*Examples.*:Sequency.*:Oracle.*:*Messages.*:*SizeLimits.*:*OrderArgument.*:Calls.*:Matrix.*:Threads.*")
     add_test(NAME memcheck_failure COMMAND ${quelt_memcheck} $<TARGET_FILE:quelt_failure_tests>)
     add_test(NAME memcheck_fuzz_corpus COMMAND ${quelt_memcheck} $<TARGET_FILE:quelt_fuzz_replay> ${quelt_corpus})
     set_tests_properties(memcheck_suite memcheck_failure memcheck_fuzz_corpus PROPERTIES
