@@ -25,8 +25,10 @@ if(QUELT_MACOS_CXX AND QUELT_MACOS_LD AND QUELT_LLVM_OBJDUMP AND QUELT_LLVM_NM A
             -DQUELT_OUTPUT_DIR=${PROJECT_BINARY_DIR}/macos
             -DQUELT_COMPILE_OPTIONS=${quelt_macos_options}
         INSTALL_COMMAND ""
-        BUILD_ALWAYS ON
         BUILD_BYPRODUCTS ${QUELT_MACOS_MODULE})
+    ExternalProject_Add_StepDependencies(quelt_macos build ${QUELT_TREE_SOURCES})
+    list(APPEND QUELT_RELEASE_MODULES ${QUELT_MACOS_MODULE})
+    list(APPEND QUELT_RELEASE_TARGETS quelt_macos)
 
     if(BUILD_TESTING)
         add_test(NAME macos_layout COMMAND ${PROJECT_SOURCE_DIR}/tests/check_macos_layout
