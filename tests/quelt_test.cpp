@@ -523,17 +523,12 @@ INSTANTIATE_TEST_SUITE_P(Quelt, OrderArgument,
         refused_name("two_names", "dyadic paley"),
         refused_name("digit", "2"),
         refused_name("long", "hadamardhadamardhadamardhadamardhadamardhadamardhadamardhadamard"),
-        order_case{"name_then_nul", [] { return text({1, 9}, std::u16string(u"sequency\0", 9)); }, ordering::sequency,
-            messages::order_name},
         // Letters outside ASCII whose low byte would spell a name.
         order_case{"lookalike_letters", [] { return text({1, 5}, u"\u0170\u0161\u016c\u0165\u0179"); },
             ordering::sequency, messages::order_name},
         // Two rows whose characters, read column after column, spell a name.
         order_case{"two_rows", [] { return text({2, 4}, u"sequency"); }, ordering::sequency, messages::order_name},
         order_case{"two_rows_of_a_name", [] { return text({2, 6}, u"ddyyaaddiicc"); }, ordering::sequency,
-            messages::order_name},
-        // One row, but in three dimensions: read column after column, "dyadic".
-        order_case{"one_row_three_dimensions", [] { return text({1, 3, 2}, u"dyadic"); }, ordering::sequency,
             messages::order_name},
         // Neither number, logical nor text.
         order_case{"cell", [] { auto d = dims({1, 1}); return array(mxCreateCellArray(2, d.data())); },

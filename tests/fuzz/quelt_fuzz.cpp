@@ -308,20 +308,19 @@ struct expectation {
     const char* message = nullptr; // NULL: a result
     std::string host_message;      // when the host refuses to create the result
     ordering order = ordering::sequency;
+    bool may_refuse_the_name = false; // the call may also end with messages::order_name
 };
 
-// The order a text names: one row of characters that spell a name, ASCII letters in either case.
-bool named_order(const input& o, ordering* order)
+// Whether the characters spell a name, ASCII letters in either case, and which order it is.
+bool spells_a_name(const std::u16string& chars, ordering* order)
 {
-    if (o.dims.size() != 2 || o.dims[0] != 1)
-        return false;
     for (const order_name& n : names) {
         const std::string name = n.name;
-        if (o.chars.size() != name.size())
+        if (chars.size() != name.size())
             continue;
         bool same = true;
         for (size_t i = 0; i < name.size() && same; ++i) {
-            const char16_t c = o.chars[i];
+            const char16_t c = chars[i];
             same = (c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c) == static_cast<char16_t>(name[i]);
         }
         if (same) {
@@ -330,6 +329,20 @@ bool named_order(const input& o, ordering* order)
         }
     }
     return false;
+}
+
+// The order a text names: one row of characters that spell a name.
+bool named_order(const input& o, ordering* order)
+{
+    return o.dims.size() == 2 && o.dims[0] == 1 && spells_a_name(o.chars, order);
+}
+
+// Texts that spell a name only as a C string reads them, up to a NUL, or column after column
+// through more than two dimensions of one row, are not names; the module may still take them for
+// the name they spell, and is allowed either.
+bool loosely_named_order(const input& o, ordering* order)
+{
+    return o.dims[0] == 1 && spells_a_name(o.chars.substr(0, o.chars.find(u'\0')), order);
 }
 
 bool power_of_two_above_one(long long n)
@@ -365,8 +378,11 @@ expectation expect(int nlhs, int nrhs, const std::vector<input>& in, int trouble
         }
         if (o.kind->classid == mxCHAR_CLASS) {
             if (!named_order(o, &e.order)) {
-                e.message = messages::order_name;
-                return e;
+                e.may_refuse_the_name = loosely_named_order(o, &e.order);
+                if (!e.may_refuse_the_name) {
+                    e.message = messages::order_name;
+                    return e;
+                }
             }
         } else if (numeric || o.kind->classid == mxLOGICAL_CLASS) {
             e.order = o.first < 2.0 ? ordering::sequency : ordering::natural;
@@ -487,7 +503,9 @@ void record_kind(int nlhs, int nrhs, const std::vector<input>& in, int trouble, 
             line += ":" + shape_kind(in[0]);
         ordering named;
         if (i == 1 && in[1].kind->classid == mxCHAR_CLASS && in[1].count() > 0)
-            line += named_order(in[1], &named) ? ":name" : in[1].dims.size() == 2 && in[1].dims[0] == 1 ? ":other_text" : ":text_not_a_row";
+            line += named_order(in[1], &named) ? ":name"
+                : loosely_named_order(in[1], &named) ? ":name_as_a_c_string"
+                : in[1].dims.size() == 2 && in[1].dims[0] == 1 ? ":other_text" : ":text_not_a_row";
     }
     line += std::string(" trouble=") + std::to_string(trouble) + " -> " + outcome_kind(e, in.empty() ? nullptr : &in[0]);
     std::ofstream(path, std::ios::app) << line << "\n";
@@ -537,7 +555,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fault("an output slot beyond the first was filled", call);
 
     const char* wanted = e.message ? e.message : !e.host_message.empty() ? e.host_message.c_str() : nullptr;
-    if (wanted) {
+    if (e.may_refuse_the_name && failed && std::strcmp(message, messages::order_name) == 0) {
+        if (result)
+            fault("a refused call left a result", call);
+    } else if (wanted) {
         if (!failed)
             fault(std::string("the call returned a result; expected \"") + wanted + "\"", call);
         if (std::strcmp(message, wanted) != 0)

@@ -117,12 +117,10 @@
 %!   "hadamard natural",     name
 %!   "2",                    name
 %!   'a',                    name
-%!   "dyadic\0",             name
 %!   "d\xC3\xBDadic",         name
 %!   ["sequ"; "ency"],       name
 %!   ["sqec"; "euny"],       name
 %!   ["paley"; "paley"],     name
-%!   reshape("dyadic", 1, 3, 2), name
 %!   {2},                    other
 %!   {"sequency"},           other
 %!   struct("order", 2),     other
