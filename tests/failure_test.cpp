@@ -94,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(Failures, ResultCreation,
         creation_case{"matrix_dyadic_just_fits", 64, 40, false, ordering::dyadic, 64 * 40 * sample, false},
         creation_case{"complex_matrix", 16, 9, true, ordering::sequency, 16 * 9 * sample - 1, true},
         creation_case{"complex_matrix_just_fits", 16, 9, true, ordering::sequency, 16 * 9 * sample, false},
-        creation_case{"wide_complex_matrix_for_a_team", 512, 96, true, ordering::dyadic, 512 * 96 * sample - 1, true},
-        creation_case{"wide_complex_matrix_for_a_team_just_fits", 512, 96, true, ordering::natural, 512 * 96 * sample,
-            false}),
+        creation_case{"wide_complex_matrix_for_a_team", 2048, 96, true, ordering::dyadic, 2048 * 96 * sample - 1, true},
+        creation_case{"wide_complex_matrix_for_a_team_just_fits", 2048, 96, true, ordering::natural,
+            2048 * 96 * sample, false}),
     [](const testing::TestParamInfo<creation_case>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------

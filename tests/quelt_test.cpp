@@ -635,7 +635,7 @@ TEST(Matrix, NoColumnsGivesAnEmptyResultOfTheSameShape)
 TEST(Threads, MatricesOfOneTo64ColumnsMatchThePlainLoops)
 {
     std::mt19937_64 rng(5);
-    for (int rows : {2, 8, 2048}) {
+    for (int rows : {2, 8, 4096}) {
         const int widest = 64;
         const std::vector<double> re = random_doubles(rng, rows * widest, rows <= 8);
         const std::vector<double> im = random_doubles(rng, rows * widest, rows <= 8);
@@ -658,7 +658,7 @@ TEST(Threads, MatricesOfOneTo64ColumnsMatchThePlainLoops)
 TEST(Threads, WideMatricesMatchThePlainLoopsOnThisTeam)
 {
     std::mt19937_64 rng(6);
-    for (const auto& shape : std::vector<std::pair<int, int>>{{2, 2}, {16, 3}, {256, 10}, {128, 17}, {4096, 64}, {64, 1000}}) {
+    for (const auto& shape : std::vector<std::pair<int, int>>{{2, 2}, {16, 3}, {256, 10}, {128, 17}, {4096, 64}, {1024, 200}, {64, 4096}}) {
         const int rows = shape.first, columns = shape.second;
         const std::vector<double> re = random_doubles(rng, rows * columns), im = random_doubles(rng, rows * columns);
         array x = matrix(rows, columns, re, im);
