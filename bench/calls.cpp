@@ -9,15 +9,20 @@
 // every time. Both modules pay that alike, and it can outweigh the transform. --keep-heap makes the
 // allocator keep what it has (M_MMAP_THRESHOLD and M_TRIM_THRESHOLD at 1 GiB), as a host that has
 // been running for a while does; calloc then clears reused memory on the calling thread instead.
+//
+// --teams times whole matrix calls instead, for the thread team (bench/threads runs it): see
+// register_teams below.
 #include "host.h"
 #include "report.h"
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,13 +117,242 @@ void register_all()
     })->UseRealTime();
 }
 
+// ---- --teams: the thread team ------------------------------------------------------------------
+//
+// Whole matrix calls on the team sizes a user can ask for (omp_set_num_threads, which sets what
+// OMP_NUM_THREADS would): one thread, two, as many as there are processors, and twice that. Three
+// modules are loaded side by side and share this process's OpenMP runtime, so their times come from
+// the same run:
+//   before    QUELT_BEFORE_MODULE: every matrix on the whole team asked for, as before teams were
+//             fitted to the work
+//   after     QUELT_MODULE: the module as built
+//   any team  QUELT_ANY_TEAM_MODULE: the same source with no lower limit on the team
+//             (team_from_samples 0); where its team of two first beats its one thread is where a
+//             team starts to pay, and the module's limit is chosen above that.
+// A table of medians is printed at the end; --table=FILE writes every median, tab-separated.
+
+mex_function before_entry, any_team_entry;
+
+struct shape {
+    long long rows, columns;
+    double order;
+};
+
+std::string name_of(const shape& s)
+{
+    return std::to_string(s.rows) + "x" + std::to_string(s.columns) + (s.order < 2 ? " sequency" : " natural");
+}
+
+// Medians by shape, module and team size asked.
+class team_reporter : public benchmark::BenchmarkReporter {
+public:
+    explicit team_reporter(FILE* table)
+        : table_(table)
+    {
+    }
+
+    bool ReportContext(const Context& context) override
+    {
+        std::printf("%d processors at %.0f MHz%s; medians of the repetitions\n", context.cpu_info.num_cpus,
+            context.cpu_info.cycles_per_second / 1e6,
+            context.cpu_info.scaling == benchmark::CPUInfo::ENABLED ? ", frequency scaling on" : "");
+        if (table_)
+            std::fprintf(table_, "shape\tmodule\tthreads\tns_per_call\n");
+        return true;
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                std::printf("%s: %s\n", run.benchmark_name().c_str(), run.error_message.c_str());
+                continue;
+            }
+            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name != "median" : run.repetitions > 1)
+                continue;
+            // "teams/SHAPE/MODULE/THREADS"
+            std::string name = run.benchmark_name();
+            name = name.substr(name.find('/') + 1);
+            const size_t a = name.find('/'), b = name.find('/', a + 1);
+            const std::string shape = name.substr(0, a), module = name.substr(a + 1, b - a - 1);
+            const int threads = std::atoi(name.c_str() + b + 1);
+            const double ns = run.GetAdjustedRealTime();
+            medians_[shape][module][threads] = ns;
+            std::fprintf(stderr, "%-28s %-9s %3d threads %14.0f ns\n", shape.c_str(), module.c_str(), threads, ns);
+            if (table_)
+                std::fprintf(table_, "%s\t%s\t%d\t%.1f\n", shape.c_str(), module.c_str(), threads, ns);
+        }
+    }
+
+    double at(const std::string& shape, const std::string& module, int threads) const
+    {
+        const auto s = medians_.find(shape);
+        if (s == medians_.end())
+            return 0;
+        const auto m = s->second.find(module);
+        if (m == s->second.end())
+            return 0;
+        const auto t = m->second.find(threads);
+        return t == m->second.end() ? 0 : t->second;
+    }
+
+private:
+    FILE* table_;
+    std::map<std::string, std::map<std::string, std::map<int, double>>> medians_;
+};
+
+std::string micros(double ns)
+{
+    char text[32];
+    if (ns <= 0)
+        std::snprintf(text, sizeof text, "-");
+    else if (ns < 1e5)
+        std::snprintf(text, sizeof text, "%.2f us", ns / 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.0f us", ns / 1e3);
+    return text;
+}
+
+std::string ratio(double a, double b)
+{
+    char text[32];
+    if (a <= 0 || b <= 0)
+        std::snprintf(text, sizeof text, "-");
+    else
+        std::snprintf(text, sizeof text, "%.2fx", a / b);
+    return text;
+}
+
+// The shapes asked about, and the sweep that places the limit: every total from 2^8 to 2^18 samples
+// as 2 columns, 8 columns and rows of 8.
+std::vector<shape> named_shapes()
+{
+    return {{8, 2, 1}, {8, 64, 1}, {64, 64, 1}, {1024, 4, 1}, {4096, 4096, 1}, {4096, 4096, 2}};
+}
+
+std::vector<shape> sweep_shapes()
+{
+    std::vector<shape> shapes;
+    for (int k = 8; k <= 18; ++k) {
+        const long long total = 1LL << k;
+        shapes.push_back({total / 2, 2, 1});
+        shapes.push_back({total / 8, 8, 1});
+        shapes.push_back({8, total / 8, 1});
+    }
+    return shapes;
+}
+
+void register_team(const shape& s, const char* module, mex_function* entry, int threads)
+{
+    const std::string name = "teams/" + name_of(s) + "/" + module + "/" + std::to_string(threads);
+    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+        omp_set_num_threads(threads);
+        whole_call(state, entry, s.rows, s.columns, s.order);
+    })->UseRealTime();
+}
+
+void register_teams(int processors)
+{
+    const int asked[] = {1, processors, 2 * processors};
+    for (const shape& s : named_shapes())
+        for (const char* module : {"before", "after"})
+            for (int threads : asked)
+                register_team(s, module, std::string(module) == "before" ? &before_entry : &fast_entry, threads);
+    for (const shape& s : sweep_shapes()) {
+        register_team(s, "any team", &any_team_entry, 1);
+        register_team(s, "any team", &any_team_entry, 2);
+        for (int threads : {1, 2, processors, 2 * processors})
+            register_team(s, "after", &fast_entry, threads);
+    }
+}
+
+void print_teams(const team_reporter& r, int processors)
+{
+    const int p = processors, q = 2 * processors;
+    std::printf("\nPer call, before (every matrix on the whole team asked) and after (the team fitted to the work),\n"
+                "with 1, %d and %d threads asked; the ratios in the same run.\n\n",
+        p, q);
+    std::printf("%-20s %10s %10s %10s  %10s %10s %10s  %7s %7s  %7s %7s %7s\n", "", "before", "", "", "after", "", "",
+        "after", "after", "after/", "after/", "after/");
+    std::printf("%-20s %10s %10s %10s  %10s %10s %10s  %7s %7s  %7s %7s %7s\n", "matrix", "1", std::to_string(p).c_str(),
+        std::to_string(q).c_str(), "1", std::to_string(p).c_str(), std::to_string(q).c_str(),
+        (std::to_string(p) + "/1").c_str(), (std::to_string(q) + "/1").c_str(), "before", "before", "before");
+    for (const shape& s : named_shapes()) {
+        const std::string n = name_of(s);
+        std::printf("%-20s %10s %10s %10s  %10s %10s %10s  %7s %7s  %7s %7s %7s\n", n.c_str(),
+            micros(r.at(n, "before", 1)).c_str(), micros(r.at(n, "before", p)).c_str(),
+            micros(r.at(n, "before", q)).c_str(), micros(r.at(n, "after", 1)).c_str(),
+            micros(r.at(n, "after", p)).c_str(), micros(r.at(n, "after", q)).c_str(),
+            ratio(r.at(n, "after", p), r.at(n, "after", 1)).c_str(),
+            ratio(r.at(n, "after", q), r.at(n, "after", 1)).c_str(),
+            ratio(r.at(n, "after", 1), r.at(n, "before", 1)).c_str(),
+            ratio(r.at(n, "after", p), r.at(n, "before", p)).c_str(),
+            ratio(r.at(n, "after", q), r.at(n, "before", q)).c_str());
+    }
+
+    std::printf("\nWhere a team pays: the same source with no lower limit on its team, on 1 and 2 threads, and the\n"
+                "module as built on 1, 2, %d and %d threads asked, with its slowest ratio to 1 thread.\n\n",
+        p, q);
+    std::printf("%-8s %-20s %10s %10s %7s  %10s %10s %10s %10s %8s\n", "samples", "matrix", "any 1", "any 2",
+        "2/1", "after 1", "after 2", ("after " + std::to_string(p)).c_str(), ("after " + std::to_string(q)).c_str(),
+        "worst/1");
+    for (const shape& s : sweep_shapes()) {
+        const std::string n = name_of(s);
+        const double one = r.at(n, "after", 1);
+        double worst = 0;
+        for (int t : {2, p, q})
+            worst = std::max(worst, r.at(n, "after", t));
+        std::printf("2^%-6d %-20s %10s %10s %7s  %10s %10s %10s %10s %8s\n",
+            __builtin_ctzll(static_cast<unsigned long long>(s.rows * s.columns)), n.c_str(),
+            micros(r.at(n, "any team", 1)).c_str(), micros(r.at(n, "any team", 2)).c_str(),
+            ratio(r.at(n, "any team", 2), r.at(n, "any team", 1)).c_str(), micros(one).c_str(),
+            micros(r.at(n, "after", 2)).c_str(), micros(r.at(n, "after", p)).c_str(),
+            micros(r.at(n, "after", q)).c_str(), ratio(worst, one).c_str());
+    }
+}
+
+int run_teams(int argc, char** argv)
+{
+    FILE* table = nullptr;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--table=", 8) == 0) {
+            table = std::fopen(argv[i] + 8, "w");
+            if (!table) {
+                std::fprintf(stderr, "cannot write %s\n", argv[i] + 8);
+                return 2;
+            }
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    before_entry = open_module("QUELT_BEFORE_MODULE");
+    any_team_entry = open_module("QUELT_ANY_TEAM_MODULE");
+    const int processors = omp_get_num_procs();
+    register_teams(processors);
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    team_reporter reporter(table);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    print_teams(reporter, processors);
+    if (table)
+        std::fclose(table);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<char*> rest = keep_heap_if_asked(argc, argv);
-    plain_entry = open_module("QUELT_PLAIN_MODULE");
     fast_entry = open_module("QUELT_MODULE");
+    const auto teams = std::find_if(rest.begin(), rest.end(), [](char* a) { return std::strcmp(a, "--teams") == 0; });
+    if (teams != rest.end()) {
+        rest.erase(teams);
+        return run_teams(static_cast<int>(rest.size()), rest.data());
+    }
+    plain_entry = open_module("QUELT_PLAIN_MODULE");
     register_all();
     return run_with_ratios(static_cast<int>(rest.size()), rest.data(), "per sample");
 }

@@ -11,7 +11,7 @@ if(QUELT_FUZZ_BUILD)
     target_compile_options(quelt PRIVATE -fsanitize=fuzzer-no-link)
     target_link_options(quelt PRIVATE -Wl,-z,undefs)
 
-    add_executable(quelt_fuzz tests/fuzz/quelt_fuzz.cpp tests/support.cpp tests/scratch_failure.cpp)
+    add_executable(quelt_fuzz tests/fuzz/quelt_fuzz.cpp tests/support.cpp)
     target_compile_options(quelt_fuzz PRIVATE -fsanitize=fuzzer-no-link)
     target_compile_definitions(quelt_fuzz PRIVATE QUELT_FUZZ_MODULE="${QUELT_LINUX_MODULE}")
     target_link_options(quelt_fuzz PRIVATE -fsanitize=fuzzer)
@@ -19,8 +19,6 @@ if(QUELT_FUZZ_BUILD)
     # checker misreads the thread-local storage of a library opened at run time and crashes on it
     # when the runtime's threads are scanned.
     target_link_libraries(quelt_fuzz PRIVATE mx mex OpenMP::OpenMP_CXX)
-    # The module's array new must bind to the program's, as in the suites.
-    set_target_properties(quelt_fuzz PROPERTIES ENABLE_EXPORTS ON)
     add_dependencies(quelt_fuzz quelt)
     return()
 endif()

@@ -58,21 +58,13 @@ add_custom_target(quelt_octave ALL DEPENDS ${QUELT_OCTAVE_MODULE} ${QUELT_OCTAVE
 # ---- the Octave suites, each file its own ctest entry, run by octave-cli ----------------------
 find_program(OCTAVE_CLI octave-cli)
 if(BUILD_TESTING AND OCTAVE_CLI)
-    # Preloaded into octave-cli, it makes the module's array allocations fail on demand.
-    add_library(quelt_failing_new MODULE tests/octave/failing_new.cpp)
-    target_link_libraries(quelt_failing_new PRIVATE ${CMAKE_DL_LIBS})
-    set_target_properties(quelt_failing_new PROPERTIES
-        PREFIX "" OUTPUT_NAME failing_new LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/octave-tests)
-    set(failing_new ${PROJECT_BINARY_DIR}/octave-tests/failing_new.so)
-
     set(run_octave_tests ${OCTAVE_CLI} --no-gui --norc --quiet ${PROJECT_SOURCE_DIR}/tests/octave/run_tests.m)
     set(octave_paths "QUELT_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUELT_OCTAVE_CLI=${OCTAVE_CLI}")
-    # These three call the module of build/octave; the others build their own.
-    foreach(suite quelt threads out_of_memory)
+    # These two call the module of build/octave; the others build their own.
+    foreach(suite quelt threads)
         add_test(NAME octave_${suite} COMMAND ${run_octave_tests} ${suite}.tst)
         set_tests_properties(octave_${suite} PROPERTIES ENVIRONMENT "${octave_paths};QUELT_OCTAVE_DIR=${QUELT_OCTAVE_DIR}")
     endforeach()
-    set_property(TEST octave_out_of_memory APPEND PROPERTY ENVIRONMENT "LD_PRELOAD=${failing_new}")
     add_test(NAME octave_build_script COMMAND ${run_octave_tests} build_quelt.tst)
     set_tests_properties(octave_build_script PROPERTIES ENVIRONMENT "${octave_paths}")
     add_test(NAME octave_package COMMAND ${run_octave_tests} package.tst)

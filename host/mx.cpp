@@ -381,21 +381,43 @@ MX_API double mxGetScalar(const mxArray* a)
 
 } // extern "C"
 
-// As the host does it: the characters in column-major order, cut to length - 1 and ended with a
-// NUL; 1 when the array is not text or had to be cut.
+// As the host does it: the characters in column-major order, each in UTF-8 as the host writes them
+// for a C string (one byte for ASCII, more for any other letter, so no letter passes for another), cut
+// to length - 1 bytes and ended with a NUL; 1 when the array is not text or had to be cut.
 MX_API int mxGetString(const mxArray* a, char* text, mwSize length)
 {
     if (length == 0)
         return 1;
-    if (a->classid != mxCHAR_CLASS) {
-        text[0] = '\0';
+    text[0] = '\0';
+    if (a->classid != mxCHAR_CLASS)
         return 1;
-    }
-    const size_t count = mxGetNumberOfElements(a);
+    const size_t count = a->real ? mxGetNumberOfElements(a) : 0;
     const mxChar* chars = static_cast<const mxChar*>(a->real);
-    size_t i = 0;
-    for (; i < count && i + 1 < length; ++i)
-        text[i] = static_cast<char>(chars[i]);
-    text[i] = '\0';
-    return i < count ? 1 : 0;
+    size_t used = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned c = chars[i];
+        unsigned char bytes[3];
+        size_t size;
+        if (c < 0x80) {
+            bytes[0] = static_cast<unsigned char>(c);
+            size = 1;
+        } else if (c < 0x800) {
+            bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            size = 2;
+        } else {
+            bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            size = 3;
+        }
+        if (used + size > length - 1) {
+            text[used] = '\0';
+            return 1;
+        }
+        std::memcpy(text + used, bytes, size);
+        used += size;
+    }
+    text[used] = '\0';
+    return 0;
 }

@@ -943,8 +943,10 @@ static int default_team_size()
 // Below this many samples a matrix costs less on the calling thread alone than waking a team, and
 // a narrow matrix needs no more threads than it has columns: a team the work cannot use would only
 // cost time, and starting it can fail where the process has little address space left, which ends
-// the whole host inside the OpenMP runtime.
-static const long long team_from_samples = 1LL << 15;
+// the whole host inside the OpenMP runtime. Measured (bench/threads): a team of two first beats one
+// thread at about 2^14 samples, but twice as many threads as processors lose to one thread up to
+// 2^16 samples (by up to 2.4x at 2^15, in short columns), and win from 2^17.
+static const long long team_from_samples = 1LL << 17;
 
 static int team_size(long long rows, long long total)
 {

@@ -1,6 +1,5 @@
 // The module as a user meets it, called through the stand-in host.
 #include "reference.h"
-#include "scratch_failure.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +11,27 @@
 #include <thread>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+extern char** environ;
+#endif
+
 namespace {
 
-const char* const message_arguments = "One output and one input required.";
-const char* const message_class = "Input must be a full double array.";
-const char* const message_length = "Number of elements must be a power of 2 greater than 0.";
-const char* const message_too_long = "Number of elements exceeds 2^32-1.";
-const char* const message_order = "Order must be numeric.";
-const char* const message_memory = "Out of memory.";
+using reference::ordering;
 
-const double natural = 2.0;
+const char* name_of(ordering order)
+{
+    return order == ordering::sequency ? "sequency" : order == ordering::natural ? "natural" : "dyadic";
+}
+
+const ordering all_orders[] = {ordering::sequency, ordering::natural, ordering::dyadic};
 
 std::vector<double> iota(int n, double from = 1.0)
 {
@@ -31,11 +41,10 @@ std::vector<double> iota(int n, double from = 1.0)
     return x;
 }
 
-// Runs quelt(x) or quelt(x, order) and expects a result.
-std::vector<double> transformed(const mxArray* x, const double* order = nullptr, std::vector<double>* imag = nullptr)
+// Runs quelt(x) or quelt(x, order) and expects a result of x's shape and complexity.
+std::vector<double> transformed(const mxArray* x, const mxArray* order = nullptr, std::vector<double>* imag = nullptr)
 {
-    array o = order ? scalar(*order) : nullptr;
-    outcome r = order ? call({x, o.get()}) : call({x});
+    outcome r = order ? call({x, order}) : call({x});
     EXPECT_FALSE(r.failed) << r.message;
     if (r.failed)
         return {};
@@ -48,20 +57,33 @@ std::vector<double> transformed(const mxArray* x, const double* order = nullptr,
     return real_of(r.result.get());
 }
 
-std::string show(const std::vector<double>& v)
+std::vector<double> transformed(const mxArray* x, ordering order, std::vector<double>* imag = nullptr)
 {
-    std::string s;
-    for (size_t i = 0; i < v.size() && i < 32; ++i)
-        s += (i ? " " : "") + std::to_string(v[i]);
-    return s + (v.size() > 32 ? " ..." : "");
+    array o = order_argument(order);
+    return transformed(x, o.get(), imag);
 }
 
-#define EXPECT_BITS(expected, actual)                                                               \
-    do {                                                                                            \
-        const long long at = first_difference(expected, actual);                                  \
-        EXPECT_EQ(at, -1) << "first difference at " << at << "\n expected " << show(expected)      \
-                          << "\n   actual " << show(actual);                                      \
-    } while (0)
+#define EXPECT_BITS(expected, actual) EXPECT_EQ(bit_difference(expected, actual), "")
+
+// The columns c0 .. c1 - 1 of a rows-row matrix stored column after column; none of a matrix that
+// has not that many (a call that failed).
+std::vector<double> columns_of(const std::vector<double>& m, long long rows, long long c0, long long c1)
+{
+    if (static_cast<long long>(m.size()) < c1 * rows)
+        return {};
+    return std::vector<double>(m.begin() + c0 * rows, m.begin() + c1 * rows);
+}
+
+// Every column of a rows-row matrix through the plain loops.
+std::vector<double> transform_columns(const std::vector<double>& m, long long rows, ordering order)
+{
+    std::vector<double> y;
+    for (long long c = 0; c * rows < static_cast<long long>(m.size()); ++c) {
+        const std::vector<double> t = reference::transform(columns_of(m, rows, c, c + 1), order);
+        y.insert(y.end(), t.begin(), t.end());
+    }
+    return y;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Known transforms.
@@ -69,7 +91,7 @@ std::string show(const std::vector<double>& v)
 struct example {
     const char* name;
     std::vector<double> input;
-    bool sequency;
+    ordering order;
     std::vector<double> expected;
 };
 void PrintTo(const example& c, std::ostream* os) { *os << c.name; }
@@ -79,55 +101,79 @@ class Examples : public testing::TestWithParam<example> {};
 TEST_P(Examples, ColumnAndRowGiveTheKnownCoefficients)
 {
     const example& e = GetParam();
-    const double order = e.sequency ? 1.0 : natural;
     const long long n = static_cast<long long>(e.input.size());
     array col = column(e.input);
     array row = matrix(1, n, e.input);
-    EXPECT_BITS(e.expected, transformed(col.get(), &order));
-    EXPECT_BITS(e.expected, transformed(row.get(), &order));
-    if (e.sequency)
-        EXPECT_BITS(e.expected, transformed(col.get()));
+    EXPECT_BITS(e.expected, transformed(col.get(), e.order));
+    EXPECT_BITS(e.expected, transformed(row.get(), e.order));
+    if (e.order == ordering::sequency) {
+        array one = scalar(1.0);
+        EXPECT_BITS(e.expected, transformed(col.get(), one.get()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Quelt, Examples,
     testing::Values(
-        example{"eight_sequency", iota(8), true, {36, -16, 0, -8, 0, 0, 0, -4}},
-        example{"eight_natural", iota(8), false, {36, -4, -8, 0, -16, 0, 0, 0}},
-        example{"two_sequency", {3, 5}, true, {8, -2}},
-        example{"two_natural", {3, 5}, false, {8, -2}},
-        example{"four_sequency", iota(4), true, {10, -4, 0, -2}},
-        example{"four_natural", iota(4), false, {10, -2, -4, 0}},
-        example{"impulse", {1, 0, 0, 0, 0, 0, 0, 0}, true, std::vector<double>(8, 1.0)},
-        example{"constant", {3, 3, 3, 3}, false, {12, 0, 0, 0}},
+        example{"eight_sequency", iota(8), ordering::sequency, {36, -16, 0, -8, 0, 0, 0, -4}},
+        example{"eight_natural", iota(8), ordering::natural, {36, -4, -8, 0, -16, 0, 0, 0}},
+        example{"eight_dyadic", iota(8), ordering::dyadic, {36, -16, -8, 0, -4, 0, 0, 0}},
+        example{"two_sequency", {3, 5}, ordering::sequency, {8, -2}},
+        example{"two_natural", {3, 5}, ordering::natural, {8, -2}},
+        example{"two_dyadic", {3, 5}, ordering::dyadic, {8, -2}},
+        example{"four_sequency", iota(4), ordering::sequency, {10, -4, 0, -2}},
+        example{"four_natural", iota(4), ordering::natural, {10, -2, -4, 0}},
+        example{"four_dyadic", iota(4), ordering::dyadic, {10, -4, -2, 0}},
+        example{"impulse", {1, 0, 0, 0, 0, 0, 0, 0}, ordering::sequency, std::vector<double>(8, 1.0)},
+        example{"impulse_dyadic", {1, 0, 0, 0, 0, 0, 0, 0}, ordering::dyadic, std::vector<double>(8, 1.0)},
+        example{"constant", {3, 3, 3, 3}, ordering::natural, {12, 0, 0, 0}},
         // a - b of equal values is +0; -(b - a) would be -0.
-        example{"negative_zeros", {-0.0, -0.0}, true, {-0.0, 0.0}},
-        example{"nan_spreads", {1, NAN, 3, 4}, false, {NAN, NAN, NAN, NAN}}),
+        example{"negative_zeros", {-0.0, -0.0}, ordering::sequency, {-0.0, 0.0}},
+        example{"negative_zeros_dyadic", {-0.0, -0.0, -0.0, -0.0}, ordering::dyadic, {-0.0, 0.0, 0.0, 0.0}},
+        example{"nan_spreads", {1, NAN, 3, 4}, ordering::natural, {NAN, NAN, NAN, NAN}}),
     [](const testing::TestParamInfo<example>& info) { return std::string(info.param.name); });
 
-// Natural coefficients 0, 1, ..., n-1 come from input H*y/n (exact: dyadic values), so the sequency
-// result spells out which natural index each position takes.
+// Natural coefficients 0, 1, ..., n-1 come from input H*y/n (exact: dyadic values), so a result in
+// another order spells out which natural index each position takes: for sequency order the Gray
+// code's bit reversal, for dyadic order the bit reversal itself, written out here.
 TEST(Sequency, PositionsTakeTheirNaturalIndices)
 {
-    const std::vector<std::vector<double>> permutations = {
+    const std::vector<std::vector<double>> sequency = {
         {0, 1},
         {0, 2, 3, 1},
         {0, 4, 6, 2, 3, 7, 5, 1},
         {0, 8, 12, 4, 6, 14, 10, 2, 3, 11, 15, 7, 5, 13, 9, 1},
     };
-    for (const auto& expected : permutations) {
-        const int n = static_cast<int>(expected.size());
+    const std::vector<std::vector<double>> dyadic = {
+        {0, 1},
+        {0, 2, 1, 3},
+        {0, 4, 2, 6, 1, 5, 3, 7},
+        {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15},
+    };
+    for (size_t i = 0; i < sequency.size(); ++i) {
+        const int n = static_cast<int>(sequency[i].size());
+        SCOPED_TRACE("n = " + std::to_string(n));
         std::vector<double> x = reference::definition(iota(n, 0.0));
         for (double& v : x)
             v /= n;
         array col = column(x);
-        const double order = natural;
-        EXPECT_BITS(iota(n, 0.0), transformed(col.get(), &order));
-        EXPECT_BITS(expected, transformed(col.get()));
+        EXPECT_BITS(iota(n, 0.0), transformed(col.get(), ordering::natural));
+        EXPECT_BITS(sequency[i], transformed(col.get()));
+        EXPECT_BITS(dyadic[i], transformed(col.get(), ordering::dyadic));
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Against the oracle and the plain loops.
+
+// Dyadic position p holds the Walsh function that sequency order puts at the position whose Gray
+// code is p: both orders relabel the natural one, sequency by rev(gray(s)) and dyadic by rev(p).
+std::vector<double> dyadic_from_sequency(const std::vector<double>& sequency)
+{
+    std::vector<double> y(sequency.size());
+    for (size_t s = 0; s < sequency.size(); ++s)
+        y[s ^ (s >> 1)] = sequency[s];
+    return y;
+}
 
 TEST(Oracle, EveryLengthUpTo256MatchesTheDefinitionAndSignChanges)
 {
@@ -136,17 +182,21 @@ TEST(Oracle, EveryLengthUpTo256MatchesTheDefinitionAndSignChanges)
         SCOPED_TRACE("n = " + std::to_string(n));
         const std::vector<double> re = random_integers(rng, n), im = random_integers(rng, n);
         const std::vector<double> re_natural = reference::definition(re), im_natural = reference::definition(im);
+        const std::vector<double> re_sequency = reference::by_sign_changes(re_natural);
+        const std::vector<double> im_sequency = reference::by_sign_changes(im_natural);
         array real_input = column(re);
         array complex_input = matrix(1, n, re, im);
-        const double order = natural;
         std::vector<double> imag;
 
-        EXPECT_BITS(re_natural, transformed(real_input.get(), &order));
-        EXPECT_BITS(reference::by_sign_changes(re_natural), transformed(real_input.get()));
-        EXPECT_BITS(re_natural, transformed(complex_input.get(), &order, &imag));
+        EXPECT_BITS(re_natural, transformed(real_input.get(), ordering::natural));
+        EXPECT_BITS(re_sequency, transformed(real_input.get()));
+        EXPECT_BITS(dyadic_from_sequency(re_sequency), transformed(real_input.get(), ordering::dyadic));
+        EXPECT_BITS(re_natural, transformed(complex_input.get(), ordering::natural, &imag));
         EXPECT_BITS(im_natural, imag);
-        EXPECT_BITS(reference::by_sign_changes(re_natural), transformed(complex_input.get(), nullptr, &imag));
-        EXPECT_BITS(reference::by_sign_changes(im_natural), imag);
+        EXPECT_BITS(re_sequency, transformed(complex_input.get(), ordering::sequency, &imag));
+        EXPECT_BITS(im_sequency, imag);
+        EXPECT_BITS(dyadic_from_sequency(re_sequency), transformed(complex_input.get(), ordering::dyadic, &imag));
+        EXPECT_BITS(dyadic_from_sequency(im_sequency), imag);
     }
 }
 
@@ -155,26 +205,41 @@ TEST(PlainLoops, BitForBitOnRandomDoublesUpTo2To20)
     std::mt19937_64 rng(2);
     for (int k = 1; k <= 20; ++k) {
         const long long n = 1LL << k;
-        SCOPED_TRACE("n = 2^" + std::to_string(k));
         const std::vector<double> re = random_doubles(rng, n, k <= 10), im = random_doubles(rng, n, k <= 10);
         array input = column(re, im);
-        const double order = natural;
-        std::vector<double> imag;
-        EXPECT_BITS(reference::transform(re, false), transformed(input.get(), &order, &imag));
-        EXPECT_BITS(reference::transform(im, false), imag);
-        EXPECT_BITS(reference::transform(re, true), transformed(input.get(), nullptr, &imag));
-        EXPECT_BITS(reference::transform(im, true), imag);
+        for (ordering order : all_orders) {
+            SCOPED_TRACE("n = 2^" + std::to_string(k) + ", " + name_of(order));
+            std::vector<double> imag;
+            EXPECT_BITS(reference::transform(re, order), transformed(input.get(), order, &imag));
+            EXPECT_BITS(reference::transform(im, order), imag);
+        }
     }
 }
 
 TEST(PlainLoops, NanInOnePartLeavesTheOtherAlone)
 {
     array input = column({1, 2, NAN, 4}, {1, 2, 3, 4});
-    std::vector<double> imag;
-    const std::vector<double> re = transformed(input.get(), nullptr, &imag);
-    for (double v : re)
-        EXPECT_TRUE(std::isnan(v));
-    EXPECT_BITS(reference::transform({1, 2, 3, 4}, true), imag);
+    for (ordering order : all_orders) {
+        std::vector<double> imag;
+        const std::vector<double> re = transformed(input.get(), order, &imag);
+        for (double v : re)
+            EXPECT_TRUE(std::isnan(v));
+        EXPECT_BITS(reference::transform({1, 2, 3, 4}, order), imag);
+    }
+}
+
+// The widths 24 and 32 of the bit reversal begin at 2^17 and 2^25 samples.
+TEST(PlainLoops, TheWidestBitReversalsInUse)
+{
+    std::mt19937_64 rng(8);
+    for (int k : {24, 25}) {
+        const std::vector<double> re = random_doubles(rng, 1LL << k);
+        array input = column(re);
+        for (ordering order : {ordering::sequency, ordering::dyadic}) {
+            SCOPED_TRACE("n = 2^" + std::to_string(k) + ", " + name_of(order));
+            EXPECT_BITS(reference::transform(re, order), transformed(input.get(), order));
+        }
+    }
 }
 
 TEST(Calls, TheInputIsLeftUntouched)
@@ -182,9 +247,11 @@ TEST(Calls, TheInputIsLeftUntouched)
     std::mt19937_64 rng(3);
     const std::vector<double> re = random_doubles(rng, 64), im = random_doubles(rng, 64);
     array input = matrix(8, 8, re, im);
-    transformed(input.get());
-    EXPECT_BITS(re, real_of(input.get()));
-    EXPECT_BITS(im, imag_of(input.get()));
+    for (ordering order : all_orders) {
+        transformed(input.get(), order);
+        EXPECT_BITS(re, real_of(input.get()));
+        EXPECT_BITS(im, imag_of(input.get()));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -203,6 +270,19 @@ std::vector<array> inputs(A... a)
     std::vector<array> v;
     (v.push_back(std::move(a)), ...);
     return v;
+}
+
+std::vector<mwSize> dims(std::initializer_list<mwSize> d)
+{
+    return d;
+}
+
+// A char array of the given shape holding text column after column, as the host stores it.
+array text(const std::vector<mwSize>& shape, const std::u16string& chars)
+{
+    array a(mxCreateCharArray(shape.size(), shape.data()));
+    std::copy(chars.begin(), chars.end(), static_cast<mxChar*>(mxGetData(a.get())));
+    return a;
 }
 
 struct refusal {
@@ -230,63 +310,59 @@ TEST_P(Messages, RefusedWithTheMessageAndNoResult)
     EXPECT_EQ(host_live_arrays(), before);
 }
 
-std::vector<mwSize> dims(std::initializer_list<mwSize> d)
-{
-    return d;
-}
-
 INSTANTIATE_TEST_SUITE_P(Quelt, Messages,
     testing::Values(
-        refusal{"no_inputs", [] { return inputs(); }, 1, message_arguments},
-        refusal{"two_outputs", [] { return inputs(column(iota(8))); }, 2, message_arguments},
-        refusal{"two_outputs_beat_a_bad_length", [] { return inputs(column(iota(3))); }, 2, message_arguments},
+        refusal{"no_inputs", [] { return inputs(); }, 1, messages::arguments},
+        refusal{"two_outputs", [] { return inputs(column(iota(8))); }, 2, messages::arguments},
+        refusal{"two_outputs_beat_a_bad_length", [] { return inputs(column(iota(3))); }, 2, messages::arguments},
         refusal{"two_outputs_beat_a_bad_class", [] { return inputs(numeric(mxSINGLE_CLASS, {8, 1})); }, 3,
-            message_arguments},
-        refusal{"no_inputs_no_outputs", [] { return inputs(); }, 0, message_arguments},
-        refusal{"one_by_one", [] { return inputs(scalar(1)); }, 1, message_length},
-        refusal{"empty", [] { return inputs(matrix(0, 0, {})); }, 1, message_length},
-        refusal{"one_by_zero", [] { return inputs(matrix(1, 0, {})); }, 1, message_length},
-        refusal{"zero_by_eight", [] { return inputs(matrix(0, 8, {})); }, 1, message_length},
-        refusal{"three", [] { return inputs(column(iota(3))); }, 1, message_length},
-        refusal{"six_row", [] { return inputs(matrix(1, 6, iota(6))); }, 1, message_length},
-        refusal{"twelve", [] { return inputs(column(iota(12))); }, 1, message_length},
-        refusal{"three_by_eight", [] { return inputs(matrix(3, 8, iota(24))); }, 1, message_length},
+            messages::arguments},
+        refusal{"no_inputs_no_outputs", [] { return inputs(); }, 0, messages::arguments},
+        refusal{"one_by_one", [] { return inputs(scalar(1)); }, 1, messages::length},
+        refusal{"empty", [] { return inputs(matrix(0, 0, {})); }, 1, messages::length},
+        refusal{"one_by_zero", [] { return inputs(matrix(1, 0, {})); }, 1, messages::length},
+        refusal{"zero_by_eight", [] { return inputs(matrix(0, 8, {})); }, 1, messages::length},
+        refusal{"three", [] { return inputs(column(iota(3))); }, 1, messages::length},
+        refusal{"six_row", [] { return inputs(matrix(1, 6, iota(6))); }, 1, messages::length},
+        refusal{"twelve", [] { return inputs(column(iota(12))); }, 1, messages::length},
+        refusal{"three_by_eight", [] { return inputs(matrix(3, 8, iota(24))); }, 1, messages::length},
         refusal{"three_by_two_by_two", [] { return inputs(numeric(mxDOUBLE_CLASS, {3, 2, 2})); }, 1,
-            message_length},
+            messages::length},
         refusal{"bad_length_beats_the_size_limit", [] { return inputs(shaped({3ull << 33, 1})); }, 1,
-            message_length},
-        refusal{"too_long_for_sequency", [] { return inputs(shaped({1ull << 33, 1})); }, 1, message_too_long},
-        refusal{"too_long_row", [] { return inputs(shaped({1, 1ull << 40})); }, 1, message_too_long},
-        refusal{"single", [] { return inputs(numeric(mxSINGLE_CLASS, {8, 1})); }, 1, message_class},
-        refusal{"int8", [] { return inputs(numeric(mxINT8_CLASS, {8, 1})); }, 1, message_class},
-        refusal{"uint8", [] { return inputs(numeric(mxUINT8_CLASS, {8, 1})); }, 1, message_class},
-        refusal{"int16", [] { return inputs(numeric(mxINT16_CLASS, {8, 1})); }, 1, message_class},
-        refusal{"uint16", [] { return inputs(numeric(mxUINT16_CLASS, {8, 1})); }, 1, message_class},
-        refusal{"int32", [] { return inputs(numeric(mxINT32_CLASS, {8, 1})); }, 1, message_class},
-        refusal{"uint32", [] { return inputs(numeric(mxUINT32_CLASS, {8, 1})); }, 1, message_class},
-        refusal{"int64", [] { return inputs(numeric(mxINT64_CLASS, {8, 1})); }, 1, message_class},
+            messages::length},
+        refusal{"too_long_for_sequency", [] { return inputs(shaped({1ull << 33, 1})); }, 1, messages::too_long},
+        refusal{"too_long_row", [] { return inputs(shaped({1, 1ull << 40})); }, 1, messages::too_long},
+        refusal{"too_long_for_dyadic", [] { return inputs(shaped({1ull << 33, 1}), array(mxCreateString("Paley"))); },
+            1, messages::too_long},
+        refusal{"single", [] { return inputs(numeric(mxSINGLE_CLASS, {8, 1})); }, 1, messages::input_class},
+        refusal{"int8", [] { return inputs(numeric(mxINT8_CLASS, {8, 1})); }, 1, messages::input_class},
+        refusal{"uint8", [] { return inputs(numeric(mxUINT8_CLASS, {8, 1})); }, 1, messages::input_class},
+        refusal{"int16", [] { return inputs(numeric(mxINT16_CLASS, {8, 1})); }, 1, messages::input_class},
+        refusal{"uint16", [] { return inputs(numeric(mxUINT16_CLASS, {8, 1})); }, 1, messages::input_class},
+        refusal{"int32", [] { return inputs(numeric(mxINT32_CLASS, {8, 1})); }, 1, messages::input_class},
+        refusal{"uint32", [] { return inputs(numeric(mxUINT32_CLASS, {8, 1})); }, 1, messages::input_class},
+        refusal{"int64", [] { return inputs(numeric(mxINT64_CLASS, {8, 1})); }, 1, messages::input_class},
         refusal{"uint64_complex", [] { return inputs(numeric(mxUINT64_CLASS, {8, 1}, mxCOMPLEX)); }, 1,
-            message_class},
+            messages::input_class},
         refusal{"logical", [] { auto d = dims({8, 1}); return inputs(array(mxCreateLogicalArray(2, d.data()))); },
-            1, message_class},
-        refusal{"char", [] { return inputs(array(mxCreateString("abcdefgh"))); }, 1, message_class},
+            1, messages::input_class},
+        refusal{"char", [] { return inputs(array(mxCreateString("abcdefgh"))); }, 1, messages::input_class},
         refusal{"cell", [] { auto d = dims({8, 1}); return inputs(array(mxCreateCellArray(2, d.data()))); }, 1,
-            message_class},
+            messages::input_class},
         refusal{"struct", [] { auto d = dims({8, 1}); return inputs(array(mxCreateStructArray(2, d.data(), 0, nullptr))); },
-            1, message_class},
-        refusal{"sparse", [] { return inputs(array(mxCreateSparse(8, 1, 1, mxREAL))); }, 1, message_class},
-        refusal{"sparse_matrix", [] { return inputs(array(mxCreateSparse(8, 8, 3, mxCOMPLEX))); }, 1, message_class},
-        refusal{"class_beats_a_bad_length", [] { return inputs(numeric(mxINT8_CLASS, {3, 1})); }, 1, message_class},
-        refusal{"order_char", [] { return inputs(column(iota(8)), array(mxCreateString("natural"))); }, 1,
-            message_order},
-        refusal{"order_cell", [] { auto d = dims({1, 1}); return inputs(column(iota(8)), array(mxCreateCellArray(2, d.data()))); },
-            1, message_order},
-        refusal{"order_struct", [] { auto d = dims({1, 1}); return inputs(column(iota(8)), array(mxCreateStructArray(2, d.data(), 0, nullptr))); },
-            1, message_order},
-        refusal{"order_sparse", [] { return inputs(column(iota(8)), array(mxCreateSparse(1, 1, 1, mxREAL))); }, 1,
-            message_order},
+            1, messages::input_class},
+        refusal{"sparse", [] { return inputs(array(mxCreateSparse(8, 1, 1, mxREAL))); }, 1, messages::input_class},
+        refusal{"sparse_matrix", [] { return inputs(array(mxCreateSparse(8, 8, 3, mxCOMPLEX))); }, 1,
+            messages::input_class},
+        refusal{"class_beats_a_bad_length", [] { return inputs(numeric(mxINT8_CLASS, {3, 1})); }, 1,
+            messages::input_class},
         refusal{"bad_length_beats_a_bad_order", [] { return inputs(column(iota(6)), array(mxCreateString("x"))); },
-            1, message_length}),
+            1, messages::length},
+        refusal{"bad_class_beats_a_bad_order", [] { return inputs(numeric(mxSINGLE_CLASS, {8, 1}), scalar(2)); }, 1,
+            messages::input_class},
+        // The order is read before the size limit, which depends on it.
+        refusal{"bad_order_beats_the_size_limit", [] { return inputs(shaped({1ull << 33, 1}), array(mxCreateString("a"))); },
+            1, messages::order_name}),
     [](const testing::TestParamInfo<refusal>& info) { return std::string(info.param.name); });
 
 // Lengths too large to allocate, told apart by whether the call gets as far as creating the result:
@@ -294,8 +370,8 @@ INSTANTIATE_TEST_SUITE_P(Quelt, Messages,
 struct limit {
     const char* name;
     std::vector<mwSize> dims;
-    bool sequency;
-    const char* message;
+    ordering order;
+    std::string message;
 };
 void PrintTo(const limit& c, std::ostream* os) { *os << c.name; }
 
@@ -305,7 +381,7 @@ TEST_P(SizeLimits, LongLengthsReachCreationOrAreRefused)
 {
     const limit& l = GetParam();
     array x = shaped(l.dims);
-    array o = scalar(l.sequency ? 0.0 : natural);
+    array o = l.order == ordering::sequency ? scalar(0.0) : order_argument(l.order);
     host_set_array_limit(1 << 20);
     outcome r = call({x.get(), o.get()});
     host_set_array_limit(static_cast<size_t>(-1));
@@ -315,31 +391,50 @@ TEST_P(SizeLimits, LongLengthsReachCreationOrAreRefused)
 
 INSTANTIATE_TEST_SUITE_P(Quelt, SizeLimits,
     testing::Values(
-        limit{"two_to_32_sequency", {1ull << 32, 1}, true, "Out of memory: cannot create an array of size 4294967296x1."},
-        limit{"two_to_32_row_sequency", {1, 1ull << 32}, true, "Out of memory: cannot create an array of size 1x4294967296."},
-        limit{"two_to_33_sequency", {1ull << 33, 1}, true, message_too_long},
-        limit{"two_to_33_natural", {1ull << 33, 1}, false, "Out of memory: cannot create an array of size 8589934592x1."},
-        limit{"two_to_40_matrix_natural", {1ull << 40, 2}, false, "Out of memory: cannot create an array of size 1099511627776x2."},
-        limit{"odd_huge_natural", {(1ull << 33) + 2, 1}, false, message_length}),
+        limit{"two_to_32_sequency", {1ull << 32, 1}, ordering::sequency, host_refusal(1ull << 32, 1)},
+        limit{"two_to_32_row_sequency", {1, 1ull << 32}, ordering::sequency, host_refusal(1, 1ull << 32)},
+        limit{"two_to_32_dyadic", {1ull << 32, 1}, ordering::dyadic, host_refusal(1ull << 32, 1)},
+        limit{"two_to_33_sequency", {1ull << 33, 1}, ordering::sequency, messages::too_long},
+        limit{"two_to_33_dyadic", {1ull << 33, 1}, ordering::dyadic, messages::too_long},
+        limit{"two_to_33_natural", {1ull << 33, 1}, ordering::natural, host_refusal(1ull << 33, 1)},
+        limit{"two_to_40_matrix_natural", {1ull << 40, 2}, ordering::natural, host_refusal(1ull << 40, 2)},
+        limit{"odd_huge_natural", {(1ull << 33) + 2, 1}, ordering::natural, messages::length}),
     [](const testing::TestParamInfo<limit>& info) { return std::string(info.param.name); });
 
+// The order argument, whatever its class: what it selects, or how it is refused. Numbers and
+// logicals: the real part of the first element, below 2 sequency order, else natural. Text: a name,
+// compared without regard to case, or an empty text for the default.
 struct order_case {
     const char* name;
     std::function<array()> make;
-    bool sequency;
+    ordering order;
+    const char* message; // nullptr: the order above is used
 };
 void PrintTo(const order_case& c, std::ostream* os) { *os << c.name; }
 
 class OrderArgument : public testing::TestWithParam<order_case> {};
 
-TEST_P(OrderArgument, OnlyTheRealPartOfTheFirstElementDecides)
+TEST_P(OrderArgument, SelectsTheOrderOrIsRefused)
 {
     const order_case& c = GetParam();
-    array x = column(iota(8));
+    std::mt19937_64 rng(10);
+    // Sixteen distinct coefficients, so that each order puts them in a different sequence.
+    const std::vector<double> x = random_integers(rng, 16), xi = random_integers(rng, 16);
+    array input = column(x, xi);
     array o = c.make();
-    outcome r = call({x.get(), o.get()});
-    ASSERT_FALSE(r.failed) << r.message;
-    EXPECT_BITS(reference::transform(iota(8), c.sequency), real_of(r.result.get()));
+    const long long before = host_live_arrays();
+    outcome r = call({input.get(), o.get()});
+    if (c.message) {
+        EXPECT_TRUE(r.failed);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.result, nullptr);
+    } else {
+        ASSERT_FALSE(r.failed) << r.message;
+        EXPECT_BITS(reference::transform(x, c.order), real_of(r.result.get())) << name_of(c.order);
+        EXPECT_BITS(reference::transform(xi, c.order), imag_of(r.result.get())) << name_of(c.order);
+        r.result.reset();
+    }
+    EXPECT_EQ(host_live_arrays(), before);
 }
 
 template <typename T>
@@ -350,37 +445,110 @@ array typed(mxClassID classid, T value)
     return a;
 }
 
+array logical(mxLogical value)
+{
+    auto d = dims({1, 1});
+    array a(mxCreateLogicalArray(2, d.data()));
+    *static_cast<mxLogical*>(mxGetData(a.get())) = value;
+    return a;
+}
+
+array named(const char* name)
+{
+    return array(mxCreateString(name));
+}
+
+order_case name_case(const char* name, const char* value, ordering order)
+{
+    return order_case{name, [value] { return named(value); }, order, nullptr};
+}
+
+order_case refused_name(const char* name, const char* value)
+{
+    return order_case{name, [value] { return named(value); }, ordering::sequency, messages::order_name};
+}
+
 INSTANTIATE_TEST_SUITE_P(Quelt, OrderArgument,
     testing::Values(
-        order_case{"one", [] { return scalar(1); }, true},
-        order_case{"zero", [] { return scalar(0); }, true},
-        order_case{"minus_one", [] { return scalar(-1); }, true},
-        order_case{"just_below_two", [] { return scalar(1.999); }, true},
-        order_case{"minus_infinity", [] { return scalar(-INFINITY); }, true},
-        order_case{"first_of_two", [] { return matrix(1, 2, {1, 5}); }, true},
-        order_case{"empty", [] { return matrix(0, 0, {}); }, true},
-        order_case{"empty_char", [] { return array(mxCreateString("")); }, true},
-        order_case{"int8_one", [] { return typed<signed char>(mxINT8_CLASS, 1); }, true},
-        order_case{"logical_true", [] { auto d = dims({1, 1}); array a(mxCreateLogicalArray(2, d.data())); *static_cast<mxLogical*>(mxGetData(a.get())) = 1; return a; }, true},
-        order_case{"complex_real_part_decides", [] { return matrix(1, 1, {1}, {5}); }, true},
-        order_case{"two", [] { return scalar(2); }, false},
-        order_case{"two_and_a_half", [] { return scalar(2.5); }, false},
-        order_case{"infinity", [] { return scalar(INFINITY); }, false},
-        order_case{"nan", [] { return scalar(NAN); }, false},
-        order_case{"first_of_three", [] { return matrix(3, 1, {2, 0, 0}); }, false},
-        order_case{"int8_two", [] { return typed<signed char>(mxINT8_CLASS, 2); }, false},
-        order_case{"uint16_seven", [] { return typed<unsigned short>(mxUINT16_CLASS, 7); }, false},
-        order_case{"single_two", [] { return typed<float>(mxSINGLE_CLASS, 2.0f); }, false}),
+        // Numbers and logicals.
+        order_case{"one", [] { return scalar(1); }, ordering::sequency, nullptr},
+        order_case{"zero", [] { return scalar(0); }, ordering::sequency, nullptr},
+        order_case{"minus_one", [] { return scalar(-1); }, ordering::sequency, nullptr},
+        order_case{"just_below_two", [] { return scalar(1.999); }, ordering::sequency, nullptr},
+        order_case{"minus_infinity", [] { return scalar(-INFINITY); }, ordering::sequency, nullptr},
+        order_case{"first_of_two", [] { return matrix(1, 2, {1, 5}); }, ordering::sequency, nullptr},
+        order_case{"int8_one", [] { return typed<signed char>(mxINT8_CLASS, 1); }, ordering::sequency, nullptr},
+        order_case{"logical_true", [] { return logical(1); }, ordering::sequency, nullptr},
+        order_case{"logical_false", [] { return logical(0); }, ordering::sequency, nullptr},
+        order_case{"complex_real_part_decides", [] { return matrix(1, 1, {1}, {5}); }, ordering::sequency, nullptr},
+        order_case{"two", [] { return scalar(2); }, ordering::natural, nullptr},
+        order_case{"two_and_a_half", [] { return scalar(2.5); }, ordering::natural, nullptr},
+        order_case{"infinity", [] { return scalar(INFINITY); }, ordering::natural, nullptr},
+        order_case{"nan", [] { return scalar(NAN); }, ordering::natural, nullptr},
+        order_case{"first_of_three", [] { return matrix(3, 1, {2, 0, 0}); }, ordering::natural, nullptr},
+        order_case{"int8_two", [] { return typed<signed char>(mxINT8_CLASS, 2); }, ordering::natural, nullptr},
+        order_case{"uint16_seven", [] { return typed<unsigned short>(mxUINT16_CLASS, 7); }, ordering::natural, nullptr},
+        order_case{"single_two", [] { return typed<float>(mxSINGLE_CLASS, 2.0f); }, ordering::natural, nullptr},
+        order_case{"sparse", [] { return array(mxCreateSparse(1, 1, 1, mxREAL)); }, ordering::sequency,
+            messages::order_sparse},
+        order_case{"sparse_matrix", [] { return array(mxCreateSparse(3, 4, 2, mxCOMPLEX)); }, ordering::sequency,
+            messages::order_sparse},
+        // Empty arguments of every class stand for the default.
+        order_case{"empty", [] { return matrix(0, 0, {}); }, ordering::sequency, nullptr},
+        order_case{"empty_zero_by_three", [] { return matrix(0, 3, {}); }, ordering::sequency, nullptr},
+        order_case{"empty_text", [] { return named(""); }, ordering::sequency, nullptr},
+        order_case{"empty_text_one_by_zero", [] { return text({1, 0}, u""); }, ordering::sequency, nullptr},
+        order_case{"empty_cell", [] { auto d = dims({0, 0}); return array(mxCreateCellArray(2, d.data())); },
+            ordering::sequency, nullptr},
+        order_case{"empty_sparse", [] { return array(mxCreateSparse(0, 0, 0, mxREAL)); }, ordering::sequency, nullptr},
+        // The names, in any case.
+        name_case("sequency", "sequency", ordering::sequency),
+        name_case("sequency_upper", "SEQUENCY", ordering::sequency),
+        name_case("sequency_mixed", "SeQuEnCy", ordering::sequency),
+        name_case("hadamard", "hadamard", ordering::natural),
+        name_case("hadamard_capital", "Hadamard", ordering::natural),
+        name_case("natural", "natural", ordering::natural),
+        name_case("natural_upper", "NATURAL", ordering::natural),
+        name_case("dyadic", "dyadic", ordering::dyadic),
+        name_case("dyadic_upper", "DYADIC", ordering::dyadic),
+        name_case("paley", "paley", ordering::dyadic),
+        name_case("paley_capital", "Paley", ordering::dyadic),
+        // Any other text.
+        refused_name("unknown", "walsh"),
+        refused_name("one_letter", "s"),
+        refused_name("prefix", "seq"),
+        refused_name("longer", "sequencyy"),
+        refused_name("trailing_space", "sequency "),
+        refused_name("leading_space", " dyadic"),
+        refused_name("two_names", "dyadic paley"),
+        refused_name("digit", "2"),
+        refused_name("long", "hadamardhadamardhadamardhadamardhadamardhadamardhadamardhadamard"),
+        // Letters outside ASCII whose low byte would spell a name.
+        order_case{"lookalike_letters", [] { return text({1, 5}, u"\u0170\u0161\u016c\u0165\u0179"); },
+            ordering::sequency, messages::order_name},
+        // Two rows whose characters, read column after column, spell a name.
+        order_case{"two_rows", [] { return text({2, 4}, u"sequency"); }, ordering::sequency, messages::order_name},
+        order_case{"two_rows_of_a_name", [] { return text({2, 6}, u"ddyyaaddiicc"); }, ordering::sequency,
+            messages::order_name},
+        // Neither number, logical nor text.
+        order_case{"cell", [] { auto d = dims({1, 1}); return array(mxCreateCellArray(2, d.data())); },
+            ordering::sequency, messages::order_class},
+        order_case{"struct", [] { auto d = dims({1, 1}); return array(mxCreateStructArray(2, d.data(), 0, nullptr)); },
+            ordering::sequency, messages::order_class},
+        order_case{"function_handle", [] { return shaped({1, 1}, mxFUNCTION_CLASS); }, ordering::sequency,
+            messages::order_class}),
     [](const testing::TestParamInfo<order_case>& info) { return std::string(info.param.name); });
 
 TEST(Calls, InputsAfterTheSecondAreIgnored)
 {
     array x = column(iota(8));
-    array o = scalar(natural);
-    array junk = array(mxCreateString("ignored"));
-    outcome r = call({x.get(), o.get(), junk.get(), junk.get()});
+    array o = named("hadamard");
+    array junk = named("ignored");
+    auto d = dims({1, 1});
+    array cell(mxCreateCellArray(2, d.data()));
+    outcome r = call({x.get(), o.get(), junk.get(), cell.get()});
     ASSERT_FALSE(r.failed) << r.message;
-    EXPECT_BITS(reference::transform(iota(8), false), real_of(r.result.get()));
+    EXPECT_BITS(reference::transform(iota(8), ordering::natural), real_of(r.result.get()));
 }
 
 TEST(Calls, NoOutputRequestedStillStoresTheResult)
@@ -408,27 +576,23 @@ TEST(Matrix, EveryColumnEqualsThatColumnAlone)
     std::mt19937_64 rng(4);
     for (const auto& shape : std::vector<std::pair<int, int>>{{2, 2}, {8, 3}, {4, 10}, {64, 33}, {1024, 7}}) {
         const int rows = shape.first, columns = shape.second;
-        SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns));
         const std::vector<double> re = random_doubles(rng, rows * columns), im = random_doubles(rng, rows * columns);
         array real_matrix = matrix(rows, columns, re);
         array complex_matrix = matrix(rows, columns, re, im);
-        for (double order : {1.0, natural}) {
+        for (ordering order : all_orders) {
+            SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + ", " + name_of(order));
             std::vector<double> imag;
-            const std::vector<double> real_result = transformed(real_matrix.get(), &order);
-            const std::vector<double> complex_result = transformed(complex_matrix.get(), &order, &imag);
+            const std::vector<double> real_result = transformed(real_matrix.get(), order);
+            const std::vector<double> complex_result = transformed(complex_matrix.get(), order, &imag);
             for (int c = 0; c < columns; ++c) {
-                const std::vector<double> re_c(re.begin() + c * rows, re.begin() + (c + 1) * rows);
-                const std::vector<double> im_c(im.begin() + c * rows, im.begin() + (c + 1) * rows);
+                const std::vector<double> re_c = columns_of(re, rows, c, c + 1), im_c = columns_of(im, rows, c, c + 1);
                 array alone = column(re_c, im_c);
                 std::vector<double> alone_imag;
-                const std::vector<double> alone_real = transformed(alone.get(), &order, &alone_imag);
-                const std::vector<double> got(real_result.begin() + c * rows, real_result.begin() + (c + 1) * rows);
-                const std::vector<double> got_re(complex_result.begin() + c * rows, complex_result.begin() + (c + 1) * rows);
-                const std::vector<double> got_im(imag.begin() + c * rows, imag.begin() + (c + 1) * rows);
-                EXPECT_BITS(alone_real, got);
-                EXPECT_BITS(alone_real, got_re);
-                EXPECT_BITS(alone_imag, got_im);
-                EXPECT_BITS(reference::transform(re_c, order < 2), got);
+                const std::vector<double> alone_real = transformed(alone.get(), order, &alone_imag);
+                EXPECT_BITS(alone_real, columns_of(real_result, rows, c, c + 1));
+                EXPECT_BITS(alone_real, columns_of(complex_result, rows, c, c + 1));
+                EXPECT_BITS(alone_imag, columns_of(imag, rows, c, c + 1));
+                EXPECT_BITS(reference::transform(re_c, order), columns_of(real_result, rows, c, c + 1));
             }
         }
     }
@@ -444,116 +608,187 @@ TEST(Matrix, NdArrayIsRowsByTheProductOfTheRest)
     EXPECT_EQ(mxGetNumberOfDimensions(r.result.get()), 2u);
     EXPECT_EQ(mxGetM(r.result.get()), 4u);
     EXPECT_EQ(mxGetN(r.result.get()), 6u);
-    std::vector<double> expected;
-    for (int c = 0; c < 6; ++c) {
-        const std::vector<double> y = reference::transform(iota(4, 1.0 + 4 * c), true);
-        expected.insert(expected.end(), y.begin(), y.end());
-    }
-    EXPECT_BITS(expected, real_of(r.result.get()));
+    EXPECT_BITS(transform_columns(data, 4, ordering::sequency), real_of(r.result.get()));
 }
 
 TEST(Matrix, NoColumnsGivesAnEmptyResultOfTheSameShape)
 {
     for (bool complex_input : {false, true}) {
-        array x(mxCreateDoubleMatrix(8, 0, complex_input ? mxCOMPLEX : mxREAL));
-        outcome r = call({x.get()});
-        ASSERT_FALSE(r.failed) << r.message;
-        EXPECT_EQ(mxGetM(r.result.get()), 8u);
-        EXPECT_EQ(mxGetN(r.result.get()), 0u);
-        EXPECT_EQ(mxIsComplex(r.result.get()), complex_input);
-    }
-}
-
-// Run by the test driver under several OMP_NUM_THREADS settings: whatever the team, the result is
-// the plain loops' to the bit, so it is the same for every team.
-TEST(Threads, WideMatricesMatchThePlainLoopsOnThisTeam)
-{
-    std::mt19937_64 rng(5);
-    for (const auto& shape : std::vector<std::pair<int, int>>{{2, 2}, {16, 3}, {256, 10}, {128, 17}, {4096, 64}}) {
-        const int rows = shape.first, columns = shape.second;
-        SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns));
-        const std::vector<double> re = random_doubles(rng, rows * columns), im = random_doubles(rng, rows * columns);
-        array x = matrix(rows, columns, re, im);
-        for (double order : {0.0, natural}) {
-            std::vector<double> imag;
-            const std::vector<double> got = transformed(x.get(), &order, &imag);
-            std::vector<double> expected_re, expected_im;
-            for (int c = 0; c < columns; ++c) {
-                const auto re_c = reference::transform({re.begin() + c * rows, re.begin() + (c + 1) * rows}, order < 2);
-                const auto im_c = reference::transform({im.begin() + c * rows, im.begin() + (c + 1) * rows}, order < 2);
-                expected_re.insert(expected_re.end(), re_c.begin(), re_c.end());
-                expected_im.insert(expected_im.end(), im_c.begin(), im_c.end());
-            }
-            EXPECT_BITS(expected_re, got);
-            EXPECT_BITS(expected_im, imag);
+        for (ordering order : all_orders) {
+            array x(mxCreateDoubleMatrix(8, 0, complex_input ? mxCOMPLEX : mxREAL));
+            outcome r = call_in(x.get(), order);
+            ASSERT_FALSE(r.failed) << r.message;
+            EXPECT_EQ(mxGetM(r.result.get()), 8u);
+            EXPECT_EQ(mxGetN(r.result.get()), 0u);
+            EXPECT_EQ(mxIsComplex(r.result.get()), complex_input);
         }
     }
 }
 
 // ---------------------------------------------------------------------------------------------
-// The scratch buffer of the sequency reordering cannot be had.
+// The thread team. ctest runs these under OMP_NUM_THREADS of 1, 2, 3, the processor count, twice
+// that and more: whatever the team, and whether the matrix gets one at all, the result is the plain
+// loops' to the bit, so it is the same for every team.
 
-struct scratch_case {
-    const char* name;
-    int rows, columns;
-    bool complex_input;
-    long long first, count;
-};
-void PrintTo(const scratch_case& c, std::ostream* os) { *os << c.name; }
-
-class ScratchFailure : public testing::TestWithParam<scratch_case> {};
-
-TEST_P(ScratchFailure, EndsWithOutOfMemoryAndLeavesNothingBehind)
+// Matrices of the first 1, 2, ..., 64 columns of one random matrix, in every order, real and
+// complex, short columns that never get a team and long ones whose larger matrices do.
+TEST(Threads, MatricesOfOneTo64ColumnsMatchThePlainLoops)
 {
-    const scratch_case& c = GetParam();
+    std::mt19937_64 rng(5);
+    for (int rows : {2, 8, 4096}) {
+        const int widest = 64;
+        const std::vector<double> re = random_doubles(rng, rows * widest, rows <= 8);
+        const std::vector<double> im = random_doubles(rng, rows * widest, rows <= 8);
+        for (ordering order : all_orders) {
+            const std::vector<double> want_re = transform_columns(re, rows, order);
+            const std::vector<double> want_im = transform_columns(im, rows, order);
+            for (int columns = 1; columns <= widest; ++columns) {
+                SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + ", " + name_of(order));
+                array real_matrix = matrix(rows, columns, columns_of(re, rows, 0, columns));
+                array complex_matrix = matrix(rows, columns, columns_of(re, rows, 0, columns), columns_of(im, rows, 0, columns));
+                std::vector<double> imag;
+                EXPECT_BITS(columns_of(want_re, rows, 0, columns), transformed(real_matrix.get(), order));
+                EXPECT_BITS(columns_of(want_re, rows, 0, columns), transformed(complex_matrix.get(), order, &imag));
+                EXPECT_BITS(columns_of(want_im, rows, 0, columns), imag);
+            }
+        }
+    }
+}
+
+TEST(Threads, WideMatricesMatchThePlainLoopsOnThisTeam)
+{
     std::mt19937_64 rng(6);
-    const std::vector<double> re = random_doubles(rng, c.rows * c.columns), im = random_doubles(rng, c.rows * c.columns);
-    array x = c.complex_input ? matrix(c.rows, c.columns, re, im) : matrix(c.rows, c.columns, re);
-    const long long before = host_live_arrays();
-    {
-        scratch_failures failing(c.first, c.count);
-        outcome r = call({x.get()});
-        EXPECT_TRUE(r.failed);
-        EXPECT_EQ(r.message, message_memory);
-        EXPECT_EQ(r.result, nullptr);
+    for (const auto& shape : std::vector<std::pair<int, int>>{{2, 2}, {16, 3}, {256, 10}, {128, 17}, {4096, 64}, {1024, 200}, {64, 4096}}) {
+        const int rows = shape.first, columns = shape.second;
+        const std::vector<double> re = random_doubles(rng, rows * columns), im = random_doubles(rng, rows * columns);
+        array x = matrix(rows, columns, re, im);
+        for (ordering order : all_orders) {
+            SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + ", " + name_of(order));
+            std::vector<double> imag;
+            EXPECT_BITS(transform_columns(re, rows, order), transformed(x.get(), order, &imag));
+            EXPECT_BITS(transform_columns(im, rows, order), imag);
+        }
     }
-    EXPECT_EQ(host_live_arrays(), before);
-
-    // Nothing of the failed call lingers: the same call now succeeds.
-    outcome again = call({x.get()});
-    ASSERT_FALSE(again.failed) << again.message;
-    const int n = c.rows == 1 ? c.columns : c.rows;
-    std::vector<double> got = real_of(again.result.get());
-    got.resize(n);
-    EXPECT_BITS(reference::transform({re.begin(), re.begin() + n}, true), got);
 }
 
-INSTANTIATE_TEST_SUITE_P(Quelt, ScratchFailure,
-    testing::Values(
-        scratch_case{"vector_real", 1024, 1, false, 0, 1},
-        scratch_case{"vector_imaginary_part", 1024, 1, true, 1, 1},
-        scratch_case{"row_vector", 1, 64, true, 0, 1},
-        scratch_case{"matrix_every_column", 64, 40, false, 0, 1 << 30},
-        scratch_case{"matrix_first_column", 64, 40, false, 0, 1},
-        scratch_case{"matrix_middle_column", 64, 40, true, 40, 1},
-        scratch_case{"matrix_last_column", 64, 40, true, 79, 1}),
-    [](const testing::TestParamInfo<scratch_case>& info) { return std::string(info.param.name); });
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// A process short of address space: the OpenMP runtime cannot start a whole team there, and ends the
+// process when it tries, so a matrix that needs no team must not ask for one. Each case runs in a
+// child process (this program again, running AddressLimit.DISABLED_Child), which asks for a team of
+// 64 threads of 16 MiB stacks and, once the module is loaded and its input made, limits its address
+// space to what it uses plus 128 MiB: room for a few threads, not for 63.
+struct limited_case {
+    const char* name;
+    long long rows, columns;
+    bool survives;
+};
+void PrintTo(const limited_case& c, std::ostream* os) { *os << c.name; }
 
-} // namespace
+class AddressLimit : public testing::TestWithParam<limited_case> {};
 
-namespace {
+const char* const limited_shape = "QUELT_LIMITED_SHAPE";
+const long long headroom = 128LL << 20;
 
-// The widths 24 and 32 of the bit reversal begin at 2^17 and 2^25 samples.
-TEST(PlainLoops, SequencyAtTheWidestBitReversalsInUse)
+// The child's output and how it ended.
+struct child_run {
+    int status = -1;
+    std::string output;
+};
+
+child_run run_limited_child(const limited_case& c)
 {
-    std::mt19937_64 rng(8);
-    for (int k : {24, 25}) {
-        SCOPED_TRACE("n = 2^" + std::to_string(k));
-        const std::vector<double> re = random_doubles(rng, 1LL << k);
-        array input = column(re);
-        EXPECT_BITS(reference::transform(re, true), transformed(input.get()));
+    std::vector<std::string> variables = {std::string(limited_shape) + "=" + std::to_string(c.rows) + " "
+            + std::to_string(c.columns),
+        "OMP_NUM_THREADS=64", "OMP_STACKSIZE=16M", "OMP_WAIT_POLICY=passive"};
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("OMP_", 0) != 0 && v.rfind(limited_shape, 0) != 0)
+            variables.push_back(v);
+    }
+    std::vector<char*> environment;
+    for (std::string& v : variables)
+        environment.push_back(v.data());
+    environment.push_back(nullptr);
+    char* const arguments[] = {const_cast<char*>("quelt_tests"),
+        const_cast<char*>("--gtest_filter=AddressLimit.DISABLED_Child"),
+        const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
+
+    child_run run;
+    char output[] = "/tmp/quelt-limited.XXXXXX";
+    const int fd = mkstemp(output);
+    if (fd < 0)
+        return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fd, 1);
+        dup2(fd, 2);
+        execve("/proc/self/exe", arguments, environment.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fd);
+    run.status = status;
+    std::ifstream in(output);
+    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    unlink(output);
+    return run;
+}
+
+TEST_P(AddressLimit, ANarrowMatrixNeedsNoWholeTeam)
+{
+    const limited_case& c = GetParam();
+    const child_run run = run_limited_child(c);
+    const bool passed = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
+    if (c.survives) {
+        EXPECT_TRUE(passed) << run.output;
+        EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    } else {
+        // The case that shows the limit bites: a team of 64 cannot start under it.
+        EXPECT_FALSE(passed) << run.output;
+        EXPECT_NE(run.output.find("Thread creation failed"), std::string::npos) << run.output;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Quelt, AddressLimit,
+    testing::Values(
+        limited_case{"small_matrix_on_the_calling_thread", 1024, 4, true},
+        limited_case{"two_columns_on_two_threads_at_most", 1 << 15, 2, true},
+        limited_case{"vector", 1 << 16, 1, true},
+        limited_case{"wide_matrix_on_the_whole_team", 8192, 64, false}),
+    [](const testing::TestParamInfo<limited_case>& info) { return std::string(info.param.name); });
+
+long long address_space_in_use()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    statm >> pages;
+    return pages * sysconf(_SC_PAGESIZE);
+}
+
+TEST(AddressLimit, DISABLED_Child)
+{
+    const char* shape = std::getenv(limited_shape);
+    ASSERT_NE(shape, nullptr) << "run by AddressLimit.ANarrowMatrixNeedsNoWholeTeam";
+    long long rows = 0, columns = 0;
+    ASSERT_EQ(std::sscanf(shape, "%lld %lld", &rows, &columns), 2);
+    std::mt19937_64 rng(7);
+    const std::vector<double> re = random_doubles(rng, rows * columns), im = random_doubles(rng, rows * columns);
+    const long long n = columns == 1 ? rows * columns : rows;
+    const std::vector<double> want_re = transform_columns(re, n, ordering::sequency);
+    const std::vector<double> want_im = transform_columns(im, n, ordering::sequency);
+    array x = matrix(rows, columns, re, im);
+    array warm = column({1, 2});
+    call({warm.get()}); // loads the module and its runtime, on the calling thread
+
+    const rlimit limited = {static_cast<rlim_t>(address_space_in_use() + headroom), RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    outcome r = call({x.get()});
+    ASSERT_FALSE(r.failed) << r.message;
+    EXPECT_BITS(want_re, real_of(r.result.get()));
+    EXPECT_BITS(want_im, imag_of(r.result.get()));
+}
+#endif
 
 } // namespace
 

@@ -70,6 +70,20 @@ inline std::vector<double> transform(const std::vector<double>& x, bool sequency
     return y;
 }
 
+enum class ordering { sequency, natural, dyadic };
+
+inline std::vector<double> transform(const std::vector<double>& x, ordering order)
+{
+    std::vector<double> y(x.size());
+    const long long n = static_cast<long long>(x.size());
+    fwht(x.data(), y.data(), n);
+    if (order == ordering::sequency)
+        order_sequency(y.data(), n);
+    else if (order == ordering::dyadic)
+        order_dyadic(y.data(), n);
+    return y;
+}
+
 inline int hadamard_sign(long long i, long long j)
 {
     return __builtin_popcountll(static_cast<unsigned long long>(i & j)) % 2 ? -1 : 1;

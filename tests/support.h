@@ -2,9 +2,11 @@
 #pragma once
 
 #include "host.h"
+#include "reference.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -15,6 +17,23 @@ struct array_deleter {
     void operator()(mxArray* a) const { mxDestroyArray(a); }
 };
 using array = std::unique_ptr<mxArray, array_deleter>;
+
+// The module's messages, word for word as a user sees them.
+namespace messages {
+constexpr const char* arguments = "One output and one input required.";
+constexpr const char* input_class = "Input must be a full double array.";
+constexpr const char* length = "Number of elements must be a power of 2 greater than 0.";
+constexpr const char* too_long = "Number of elements exceeds 2^32-1.";
+constexpr const char* order_name = "Order must be 'sequency', 'hadamard', 'natural', 'dyadic' or 'paley'.";
+constexpr const char* order_class = "Order must be a number or one of 'sequency', 'hadamard', 'natural', 'dyadic', 'paley'.";
+constexpr const char* order_sparse = "Order must be full, not sparse.";
+} // namespace messages
+
+// What the stand-in host says when it cannot create a rows x columns array.
+inline std::string host_refusal(unsigned long long rows, unsigned long long columns)
+{
+    return "Out of memory: cannot create an array of size " + std::to_string(rows) + "x" + std::to_string(columns) + ".";
+}
 
 // What the user sees: an error message, or a result.
 struct outcome {
@@ -67,6 +86,22 @@ inline array shaped(std::vector<mwSize> dims, mxClassID classid = mxDOUBLE_CLASS
     return array(host_create_shape(dims.size(), dims.data(), classid, mxREAL));
 }
 
+// The order argument a user writes for each ordering: sequency, the default, as none at all.
+inline array order_argument(reference::ordering order)
+{
+    if (order == reference::ordering::natural)
+        return scalar(2.0);
+    if (order == reference::ordering::dyadic)
+        return array(mxCreateString("dyadic"));
+    return nullptr;
+}
+
+inline outcome call_in(const mxArray* x, reference::ordering order)
+{
+    array o = order_argument(order);
+    return o ? call({x, o.get()}) : call({x});
+}
+
 inline std::vector<double> real_of(const mxArray* a)
 {
     const double* p = mxGetPr(a);
@@ -92,15 +127,33 @@ inline bool same_bits(double a, double b)
     return (std::isnan(a) && std::isnan(b)) || bits_of(a) == bits_of(b);
 }
 
-// Index of the first sample that differs, or -1.
-inline long long first_difference(const std::vector<double>& a, const std::vector<double>& b)
+// Index of the first of expected's samples that actual does not hold to the bit, or -1.
+inline long long first_difference_at(const std::vector<double>& expected, const double* actual)
 {
-    if (a.size() != b.size())
-        return 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!same_bits(a[i], b[i]))
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (!same_bits(expected[i], actual[i]))
             return static_cast<long long>(i);
     return -1;
+}
+
+// The sample at `at` as expected and as found, with the bits of each; empty when at is -1.
+inline std::string show_first_difference(const std::vector<double>& expected, const double* actual, long long at)
+{
+    if (at < 0)
+        return "";
+    char text[160];
+    std::snprintf(text, sizeof text, "first difference at %lld: expected %a (%016llx), actual %a (%016llx)", at,
+        expected[at], static_cast<unsigned long long>(bits_of(expected[at])), actual[at],
+        static_cast<unsigned long long>(bits_of(actual[at])));
+    return text;
+}
+
+// Empty when actual is expected to the bit; otherwise what differs, the length or the first sample.
+inline std::string bit_difference(const std::vector<double>& expected, const std::vector<double>& actual)
+{
+    if (expected.size() != actual.size())
+        return "expected " + std::to_string(expected.size()) + " samples, actual " + std::to_string(actual.size());
+    return show_first_difference(expected, actual.data(), first_difference_at(expected, actual.data()));
 }
 
 inline std::vector<double> random_integers(std::mt19937_64& rng, size_t n)

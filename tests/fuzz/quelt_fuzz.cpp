@@ -6,8 +6,9 @@
 // The bytes, read from the front (missing bytes read as 0):
 //   nlhs      b % 6 - 1, so -1 ... 4
 //   nrhs      b % 6 - 1; that many inputs follow (none when it is below 1, and prhs is then NULL)
-//   trouble   b % 3: 0 none; 1 the scratch allocation numbered by the next byte fails;
-//             2 the host creates no array of more than 8 << (next byte % 20) bytes per part
+//   trouble   b % 3: 0 none; 1 none either (it failed one of the module's allocations, when the
+//             module still made any); 2 the host creates no array of more than 8 << (next byte % 20)
+//             bytes per part
 //   parameter for the trouble
 //   per input:
 //     kind    (b & 0x7F) % 18, see kinds[] below; bit 0x80 makes a numeric input complex
@@ -17,11 +18,11 @@
 //               0x80-0xBF  2^((b & 0x3F) % 13) + 1
 //               0xC0-0xFF  2^((b & 0x3F) % 13) - 1
 //             (the element count is held to 2^14 by shortening the later dimensions)
-//     fill    b % 4 selects the sample mix, b / 4 seeds it
+//     fill    b % 4 selects the sample mix, b / 4 seeds it; for text, mix 3 is instead the text
+//             texts[b / 4 % count], repeated or cut to the array's size, column after column
 //     first   b < 32: element 0 (real part) becomes firsts[b], converted to the input's class
 //     nzmax   for sparse inputs only
 #include "../reference.h"
-#include "../scratch_failure.h"
 #include "../support.h"
 
 #include <cinttypes>
@@ -36,11 +37,7 @@
 
 namespace {
 
-const char* const message_arguments = "One output and one input required.";
-const char* const message_class = "Input must be a full double array.";
-const char* const message_length = "Number of elements must be a power of 2 greater than 0.";
-const char* const message_order = "Order must be numeric.";
-const char* const message_memory = "Out of memory.";
+using reference::ordering;
 
 const size_t element_budget = size_t(1) << 14;
 
@@ -70,6 +67,29 @@ const kind_info kinds[18] = {
     {"char", mxCHAR_CLASS, false, false},
     {"cell", mxCELL_CLASS, false, false},
     {"struct", mxSTRUCT_CLASS, false, false},
+};
+
+// Texts for char arrays: the names in several cases, and texts that only resemble one. Embedded NULs
+// and letters beyond ASCII are written with explicit lengths.
+const std::u16string texts[] = {
+    u"sequency", u"SEQUENCY", u"Sequency", u"hadamard", u"HadaMard", u"natural", u"NATURAL", u"dyadic",
+    u"DYADIC", u"paley", u"Paley", u"", u"sequency ", u" paley", u"seq", u"sequencyy", u"walsh",
+    u"hadamard natural", std::u16string(u"dyadic\0", 7), std::u16string(u"pa\0ley", 6),
+    u"\u0170\u0161\u016c\u0165\u0179", u"d\u00fdadic", u"2", u"natura", u"paleypaley",
+};
+const size_t text_count = sizeof texts / sizeof texts[0];
+
+// The names, and the order each one selects.
+struct order_name {
+    const char* name;
+    ordering order;
+};
+const order_name names[] = {
+    {"sequency", ordering::sequency},
+    {"hadamard", ordering::natural},
+    {"natural", ordering::natural},
+    {"dyadic", ordering::dyadic},
+    {"paley", ordering::dyadic},
 };
 
 // Values for the first element: the order argument's decisive one, and the first sample.
@@ -117,6 +137,7 @@ struct input {
     std::vector<unsigned char> real_bytes, imag_bytes; // what the module must leave as it found
     bool has_first = false;
     double first = 0.0; // the real part of element 0, as stored, read back as a double
+    std::u16string chars; // a char array's characters, as stored
 
     size_t count() const
     {
@@ -255,7 +276,12 @@ input make_input(reader& r)
     const size_t count = in.count();
     if (dense_values) {
         uint64_t state = fill / 4;
+        const std::u16string& t = texts[fill / 4 % text_count];
         for (size_t i = 0; i < count; ++i) {
+            if (in.kind->classid == mxCHAR_CLASS && fill % 4 == 3) {
+                static_cast<mxChar*>(mxGetData(a))[i] = t.empty() ? u' ' : t[i % t.size()];
+                continue;
+            }
             store(mxGetData(a), in.kind->classid, i, sample(state, fill % 4));
             if (in.complex)
                 store(mxGetImagData(a), in.kind->classid, i, sample(state, fill % 4));
@@ -265,6 +291,10 @@ input make_input(reader& r)
                 store(mxGetData(a), in.kind->classid, 0, firsts[first]);
             in.has_first = true;
             in.first = load_first(mxGetData(a), in.kind->classid);
+        }
+        if (in.kind->classid == mxCHAR_CLASS) {
+            const mxChar* c = static_cast<const mxChar*>(mxGetData(a));
+            in.chars.assign(c, c + count);
         }
         const size_t size = count * mxGetElementSize(a);
         in.real_bytes = bytes_of(mxGetData(a), size);
@@ -277,8 +307,43 @@ input make_input(reader& r)
 struct expectation {
     const char* message = nullptr; // NULL: a result
     std::string host_message;      // when the host refuses to create the result
-    bool sequency = true;
+    ordering order = ordering::sequency;
+    bool may_refuse_the_name = false; // the call may also end with messages::order_name
 };
+
+// Whether the characters spell a name, ASCII letters in either case, and which order it is.
+bool spells_a_name(const std::u16string& chars, ordering* order)
+{
+    for (const order_name& n : names) {
+        const std::string name = n.name;
+        if (chars.size() != name.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < name.size() && same; ++i) {
+            const char16_t c = chars[i];
+            same = (c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c) == static_cast<char16_t>(name[i]);
+        }
+        if (same) {
+            *order = n.order;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The order a text names: one row of characters that spell a name.
+bool named_order(const input& o, ordering* order)
+{
+    return o.dims.size() == 2 && o.dims[0] == 1 && spells_a_name(o.chars, order);
+}
+
+// Texts that spell a name only as a C string reads them, up to a NUL, or column after column
+// through more than two dimensions of one row, are not names; the module may still take them for
+// the name they spell, and is allowed either.
+bool loosely_named_order(const input& o, ordering* order)
+{
+    return o.dims[0] == 1 && spells_a_name(o.chars.substr(0, o.chars.find(u'\0')), order);
+}
 
 bool power_of_two_above_one(long long n)
 {
@@ -290,28 +355,41 @@ expectation expect(int nlhs, int nrhs, const std::vector<input>& in, int trouble
 {
     expectation e;
     if (nlhs > 1 || nrhs < 1) {
-        e.message = message_arguments;
+        e.message = messages::arguments;
         return e;
     }
     const input& x = in[0];
     if (x.kind->classid != mxDOUBLE_CLASS || x.kind->sparse) {
-        e.message = message_class;
+        e.message = messages::input_class;
         return e;
     }
     const long long rows = x.rows(), columns = x.columns();
     const long long n = rows == 1 ? columns : rows;
     if (!power_of_two_above_one(n)) {
-        e.message = message_length;
+        e.message = messages::length;
         return e;
     }
     if (nrhs >= 2 && in[1].count() > 0) {
         const input& o = in[1];
         const bool numeric = o.kind->classid >= mxDOUBLE_CLASS && o.kind->classid <= mxUINT64_CLASS;
-        if (o.kind->sparse || !(numeric || o.kind->classid == mxLOGICAL_CLASS)) {
-            e.message = message_order;
+        if (o.kind->sparse) {
+            e.message = messages::order_sparse;
             return e;
         }
-        e.sequency = o.first < 2.0;
+        if (o.kind->classid == mxCHAR_CLASS) {
+            if (!named_order(o, &e.order)) {
+                e.may_refuse_the_name = loosely_named_order(o, &e.order);
+                if (!e.may_refuse_the_name) {
+                    e.message = messages::order_name;
+                    return e;
+                }
+            }
+        } else if (numeric || o.kind->classid == mxLOGICAL_CLASS) {
+            e.order = o.first < 2.0 ? ordering::sequency : ordering::natural;
+        } else {
+            e.message = messages::order_class;
+            return e;
+        }
     }
     if (trouble == 2 && static_cast<size_t>(rows * columns) * sizeof(double) > (size_t(8) << (parameter % 20))) {
         char text[128];
@@ -319,10 +397,6 @@ expectation expect(int nlhs, int nrhs, const std::vector<input>& in, int trouble
         e.host_message = text;
         return e;
     }
-    const bool vector = rows == 1 || columns == 1;
-    const long long allocations = (vector ? 1 : columns) * (x.complex ? 2 : 1);
-    if (trouble == 1 && e.sequency && parameter < allocations)
-        e.message = message_memory;
     return e;
 }
 
@@ -334,7 +408,15 @@ std::string describe(int nlhs, int nrhs, const std::vector<input>& in, int troub
         s += std::string(" | ") + i.kind->name + (i.complex && !i.kind->complex ? " complex" : "") + " ";
         for (size_t d = 0; d < i.dims.size(); ++d)
             s += (d ? "x" : "") + std::to_string(i.dims[d]);
-        if (i.has_first) {
+        if (i.kind->classid == mxCHAR_CLASS) {
+            s += " \"";
+            for (char16_t c : i.chars) {
+                char letter[16];
+                std::snprintf(letter, sizeof letter, c >= 0x20 && c < 0x7F ? "%c" : "\\u%04x", static_cast<unsigned>(c));
+                s += letter;
+            }
+            s += "\"";
+        } else if (i.has_first) {
             char first[64];
             std::snprintf(first, sizeof first, " first %.17g", i.first);
             s += first;
@@ -351,14 +433,14 @@ std::string describe(int nlhs, int nrhs, const std::vector<input>& in, int troub
 }
 
 // The column of samples c of one part of the input, transformed by the plain loops.
-std::vector<double> expected_column(const unsigned char* part, long long rows, long long c, bool sequency)
+std::vector<double> expected_column(const unsigned char* part, long long rows, long long c, ordering order)
 {
     std::vector<double> x(rows);
     std::memcpy(x.data(), part + c * rows * sizeof(double), rows * sizeof(double));
-    return reference::transform(x, sequency);
+    return reference::transform(x, order);
 }
 
-void check_result(const mxArray* y, const input& x, bool sequency, const std::string& call)
+void check_result(const mxArray* y, const input& x, ordering order, const std::string& call)
 {
     const long long rows = x.rows(), columns = x.columns();
     if (!mxIsDouble(y) || mxIsSparse(y) || mxGetNumberOfDimensions(y) != 2
@@ -372,13 +454,12 @@ void check_result(const mxArray* y, const input& x, bool sequency, const std::st
         const unsigned char* source = part ? x.imag_bytes.data() : x.real_bytes.data();
         const double* got = part ? mxGetPi(y) : mxGetPr(y);
         for (long long c = 0; c < count; ++c) {
-            const std::vector<double> want = expected_column(source, n, c, sequency);
-            for (long long i = 0; i < n; ++i)
-                if (!same_bits(want[i], got[c * n + i]))
-                    fault((part ? "imaginary" : "real") + std::string(" part differs from the plain loops at column ")
-                            + std::to_string(c) + " sample " + std::to_string(i) + ": expected "
-                            + std::to_string(want[i]) + ", got " + std::to_string(got[c * n + i]),
-                        call);
+            const std::vector<double> want = expected_column(source, n, c, order);
+            const long long at = first_difference_at(want, got + c * n);
+            if (at >= 0)
+                fault((part ? "imaginary" : "real") + std::string(" part of column ") + std::to_string(c)
+                        + " differs from the plain loops: " + show_first_difference(want, got + c * n, at),
+                    call);
         }
     }
 }
@@ -390,7 +471,8 @@ std::string outcome_kind(const expectation& e, const input* x)
     if (e.message)
         return e.message;
     const bool vector = x->rows() == 1 || x->columns() == 1;
-    return std::string(vector ? "vector" : "matrix") + (e.sequency ? " sequency" : " natural");
+    const char* order = e.order == ordering::sequency ? " sequency" : e.order == ordering::natural ? " natural" : " dyadic";
+    return std::string(vector ? "vector" : "matrix") + order;
 }
 
 std::string shape_kind(const input& i)
@@ -419,6 +501,11 @@ void record_kind(int nlhs, int nrhs, const std::vector<input>& in, int trouble, 
         line += std::string(" ") + in[i].kind->name + (in[i].complex && !in[i].kind->complex ? "_complex" : "");
         if (i == 0)
             line += ":" + shape_kind(in[0]);
+        ordering named;
+        if (i == 1 && in[1].kind->classid == mxCHAR_CLASS && in[1].count() > 0)
+            line += named_order(in[1], &named) ? ":name"
+                : loosely_named_order(in[1], &named) ? ":name_as_a_c_string"
+                : in[1].dims.size() == 2 && in[1].dims[0] == 1 ? ":other_text" : ":text_not_a_row";
     }
     line += std::string(" trouble=") + std::to_string(trouble) + " -> " + outcome_kind(e, in.empty() ? nullptr : &in[0]);
     std::ofstream(path, std::ios::app) << line << "\n";
@@ -457,21 +544,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<mxArray*> plhs(nlhs > 1 ? nlhs : 1, nullptr);
     char message[512] = "";
     const long long live = host_live_arrays();
-    if (trouble == 1)
-        fail_scratch_allocations(parameter, 1);
     if (trouble == 2)
         host_set_array_limit(size_t(8) << (parameter % 20));
     const int failed = host_call(module_entry(), nlhs, plhs.data(), nrhs, prhs.empty() ? nullptr : prhs.data(),
         message, sizeof message);
     host_set_array_limit(static_cast<size_t>(-1));
-    stop_failing_scratch_allocations();
     array result(plhs[0]);
     for (size_t i = 1; i < plhs.size(); ++i)
         if (plhs[i])
             fault("an output slot beyond the first was filled", call);
 
     const char* wanted = e.message ? e.message : !e.host_message.empty() ? e.host_message.c_str() : nullptr;
-    if (wanted) {
+    if (e.may_refuse_the_name && failed && std::strcmp(message, messages::order_name) == 0) {
+        if (result)
+            fault("a refused call left a result", call);
+    } else if (wanted) {
         if (!failed)
             fault(std::string("the call returned a result; expected \"") + wanted + "\"", call);
         if (std::strcmp(message, wanted) != 0)
@@ -483,7 +570,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fault(std::string("expected a result, got \"") + message + "\"", call);
         if (!result)
             fault("the call returned without a result", call);
-        check_result(result.get(), in[0], e.sequency, call);
+        check_result(result.get(), in[0], e.order, call);
     }
     for (const input& i : in) {
         if (i.real_bytes != bytes_of(mxGetData(i.made.get()), i.real_bytes.size())

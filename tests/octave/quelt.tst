@@ -1,11 +1,12 @@
-## quelt in Octave, as a user calls it: known transforms, shapes, order arguments, complex data,
-## matrices column by column, an oracle from Octave's own hadamard, the inverse, every refusal but
-## the failed scratch allocation (out_of_memory.tst), and the help.
+## quelt in Octave, as a user calls it: known transforms, shapes, order arguments by number and by
+## name, complex data, matrices column by column, oracles from Octave's own hadamard and from
+## Rademacher functions, the inverse, every refusal, and the help.
 
-%!shared x8, seq8, nat8
+%!shared x8, seq8, nat8, dya8
 %! x8 = (1:8)';
 %! seq8 = [36; -16; 0; -8; 0; 0; 0; -4];
 %! nat8 = [36; -4; -8; 0; -16; 0; 0; 0];
+%! dya8 = [36; -16; -8; 0; -4; 0; 0; 0];
 
 ## ---- known transforms ------------------------------------------------------------------------
 %!assert (quelt (x8), seq8)
@@ -14,6 +15,9 @@
 %!assert (quelt ([1; 2; 3; 4], 2), [10; -2; -4; 0])
 %!assert (quelt ([3; 5]), [8; -2])
 %!assert (quelt ([3; 5], 2), [8; -2])
+%!assert (quelt (x8, "dyadic"), dya8)
+%!assert (quelt ([1; 2; 3; 4], "dyadic"), [10; -4; -2; 0])
+%!assert (quelt ([3; 5], "dyadic"), [8; -2])
 %!assert (quelt ([1; 0; 0; 0; 0; 0; 0; 0]), ones (8, 1))
 %!assert (quelt ([3; 3; 3; 3], 2), [12; 0; 0; 0])
 ## a - b of equal values is +0, where -(b - a) would be -0: the zeros among the coefficients are
@@ -21,15 +25,19 @@
 %!test
 %! check_bits (quelt (x8), seq8, "sequency");
 %! check_bits (quelt (x8, 2), nat8, "natural");
+%! check_bits (quelt (x8, "dyadic"), dya8, "dyadic");
 %!assert (1 ./ quelt ([-0; -0]), [-Inf; Inf])
 %!assert (1 ./ quelt ([-0; -0; -0; -0], 2), [-Inf; Inf; Inf; Inf])
+%!assert (1 ./ quelt ([-0; -0; -0; -0], "dyadic"), [-Inf; Inf; Inf; Inf])
 %!assert (quelt ([1; NaN; 3; 4], 2), NaN (4, 1))
 %!assert (quelt ([Inf; 1]), [Inf; Inf])
 
-## Natural coefficients 0, 1, ..., n-1, so that the sequency result lists the natural index that
-## each position takes.
+## Natural coefficients 0, 1, ..., n-1, so that the sequency and dyadic results list the natural
+## index that each position takes.
 %!assert (quelt (hadamard (8) * (0:7)' / 8)', [0 4 6 2 3 7 5 1])
 %!assert (quelt (hadamard (16) * (0:15)' / 16)', [0 8 12 4 6 14 10 2 3 11 15 7 5 13 9 1])
+%!assert (quelt (hadamard (8) * (0:7)' / 8, "dyadic")', [0 4 2 6 1 5 3 7])
+%!assert (quelt (hadamard (16) * (0:15)' / 16, "paley")', [0 8 4 12 2 10 6 14 1 9 5 13 3 11 7 15])
 
 ## ---- shapes ----------------------------------------------------------------------------------
 %!assert (quelt (x8'), seq8')
@@ -75,12 +83,67 @@
 %!assert (quelt (x8, single (2)), nat8)
 %!assert (quelt (x8, [2 0]), nat8)
 %!assert (quelt (x8, complex (2, -5)), nat8)
-%!error <Order must be numeric\.$> quelt (x8, 'a')
-%!error <Order must be numeric\.$> quelt (x8, "2")
-%!error <Order must be numeric\.$> quelt (x8, {2})
-%!error <Order must be numeric\.$> quelt (x8, struct ("order", 2))
-%!error <Order must be numeric\.$> quelt (x8, sparse (2))
-%!error <Order must be numeric\.$> quelt (x8, @sin)
+%!error <Order must be full, not sparse\.$> quelt (x8, sparse (2))
+%!error <Order must be full, not sparse\.$> quelt (x8, sparse ([1 0 2]))
+
+## The order by name, or refused: one table, each row an order argument and the result it gives or
+## the end of the message it raises. (Inside the braces a space would split a call in two.)
+%!test
+%! name = "Order must be 'sequency', 'hadamard', 'natural', 'dyadic' or 'paley'.";
+%! other = "Order must be a number or one of 'sequency', 'hadamard', 'natural', 'dyadic', 'paley'.";
+%! cases = {
+%!   "sequency",             seq8
+%!   "SEQUENCY",             seq8
+%!   "Sequency",             seq8
+%!   "hadamard",             nat8
+%!   "HadaMard",             nat8
+%!   "natural",              nat8
+%!   "NATURAL",              nat8
+%!   "dyadic",               dya8
+%!   "DYADIC",               dya8
+%!   "paley",                dya8
+%!   "Paley",                dya8
+%!   '',                     seq8
+%!   "",                     seq8
+%!   char(zeros(1, 0)),      seq8
+%!   char(zeros(0, 3)),      seq8
+%!   {},                     seq8
+%!   sparse(zeros(0, 0)),    seq8
+%!   "walsh",                name
+%!   "seq",                  name
+%!   "sequencyy",            name
+%!   "sequency ",            name
+%!   " dyadic",              name
+%!   "hadamard natural",     name
+%!   "2",                    name
+%!   'a',                    name
+%!   "d\xC3\xBDadic",         name
+%!   ["sequ"; "ency"],       name
+%!   ["sqec"; "euny"],       name
+%!   ["paley"; "paley"],     name
+%!   {2},                    other
+%!   {"sequency"},           other
+%!   struct("order", 2),     other
+%!   @sin,                   other
+%! };
+%! for i = 1:rows (cases)
+%!   [order, expected] = cases{i, :};
+%!   what = sprintf ("%s %s", class (order), mat2str (size (order)));
+%!   if (ischar (order))
+%!     what = sprintf ("%s \"%s\"", what, order(:)');
+%!   endif
+%!   if (ischar (expected))
+%!     try
+%!       quelt (x8, order);
+%!       error ("order %s: no error, expected \"%s\"", what, expected);
+%!     catch err
+%!       assert (endsWith (err.message, expected), "order %s: \"%s\", expected \"%s\"", what, err.message, expected);
+%!     end_try_catch
+%!   else
+%!     check_bits (quelt (x8, order), expected, "order %s", what);
+%!     check_bits (quelt (complex (x8, 2 * x8), order), complex (expected, 2 * expected), "order %s, complex", what);
+%!   endif
+%! endfor
 ## Inputs after the second are ignored.
 %!assert (quelt (x8, 2, "anything"), nat8)
 %!assert (quelt (x8, 1, 2), seq8)
@@ -93,17 +156,19 @@
 %!test
 %! re = x8;
 %! im = [0; -1; 4; 2; 0; 0; 9; 1];
-%! for order = {1, 2}
+%! for order = {1, 2, "dyadic"}
 %!   y = quelt (complex (re, im), order{:});
 %!   assert (iscomplex (y));
-%!   check_equal (real (y), quelt (re, order{:}), "real part, order %d", order{1});
-%!   check_equal (imag (y), quelt (im, order{:}), "imaginary part, order %d", order{1});
+%!   check_equal (real (y), quelt (re, order{:}), "real part, order %s", num2str (order{1}));
+%!   check_equal (imag (y), quelt (im, order{:}), "imaginary part, order %s", num2str (order{1}));
 %! endfor
 %!test
 %! x = complex (randn (16, 5), randn (16, 5));
-%! y = quelt (x);
-%! check_bits (real (y), quelt (real (x)), "real part");
-%! check_bits (imag (y), quelt (imag (x)), "imaginary part");
+%! for order = {1, 2, "paley"}
+%!   y = quelt (x, order{:});
+%!   check_bits (real (y), quelt (real (x), order{:}), "real part, order %s", num2str (order{1}));
+%!   check_bits (imag (y), quelt (imag (x), order{:}), "imaginary part, order %s", num2str (order{1}));
+%! endfor
 ## A NaN in one part leaves the other part alone.
 %!test
 %! y = quelt (complex ([1; 2; 3; 4], [NaN; 0; 0; 0]), 2);
@@ -127,18 +192,20 @@
 %! x(5, 3) = Inf;
 %! x(:, 4) = -0;
 %! x(7, 9) = NaN;
-%! for order = {1, 2}
+%! for order = {1, 2, "dyadic"}
 %!   y = quelt (x, order{:});
 %!   for c = 1:columns (x)
-%!     check_bits (y(:, c), quelt (x(:, c), order{:}), "order %d, column %d", order{1}, c);
+%!     check_bits (y(:, c), quelt (x(:, c), order{:}), "order %s, column %d", num2str (order{1}), c);
 %!   endfor
 %! endfor
 %!test
 %! randn ("state", 2);
 %! x = complex (randn (16, 10), randn (16, 10));
-%! y = quelt (x);
-%! for c = 1:columns (x)
-%!   check_bits (y(:, c), quelt (x(:, c)), "column %d", c);
+%! for order = {1, "Dyadic"}
+%!   y = quelt (x, order{:});
+%!   for c = 1:columns (x)
+%!     check_bits (y(:, c), quelt (x(:, c), order{:}), "order %s, column %d", num2str (order{1}), c);
+%!   endfor
 %! endfor
 %!test
 %! randn ("state", 3);
@@ -163,6 +230,27 @@
 %!   check_equal (quelt (x(:, 1)'), (H(by_changes, :) * x(:, 1))', "row, n = %d", n);
 %! endfor
 
+## ---- oracle: dyadic (Paley) order from the Rademacher functions --------------------------------
+## Rademacher function m is -1 on the odd ones of the 2^m equal parts of the samples; the Paley
+## function p is the product of those whose number m is a set bit m-1 of p.
+%!test
+%! rand ("state", 6);
+%! for n = 2 .^ (1:11)
+%!   k = log2 (n);
+%!   t = 0:n-1;
+%!   P = ones (n);
+%!   for p = 0:n-1
+%!     for m = 1:k
+%!       if (bitand (p, 2^(m-1)))
+%!         P(p+1, :) .*= (-1) .^ floor (t * 2^m / n);
+%!       endif
+%!     endfor
+%!   endfor
+%!   x = randi ([-1000 1000], n, 3);
+%!   check_equal (quelt (x, "dyadic"), P * x, "dyadic, n = %d", n);
+%!   check_equal (quelt (x(:, 1)', "paley"), (P * x(:, 1))', "row, n = %d", n);
+%! endfor
+
 ## ---- the inverse: n times the input, exactly for small integers ------------------------------
 %!test
 %! rand ("state", 5);
@@ -170,6 +258,7 @@
 %!   x = randi ([-100 100], n, 2);
 %!   check_equal (quelt (quelt (x, 2), 2), n * x, "natural, n = %d", n);
 %!   check_equal (quelt (quelt (x)), n * x, "sequency, n = %d", n);
+%!   check_equal (quelt (quelt (x, "dyadic"), "dyadic"), n * x, "dyadic, n = %d", n);
 %! endfor
 %!test
 %! x = complex (randi ([-9 9], 32, 4), randi ([-9 9], 32, 4));
@@ -196,7 +285,10 @@
 %!assert (size (quelt (zeros (2^33, 0), 2)), [2^33 0])
 %!error <Number of elements must be a power of 2 greater than 0\.$> quelt (zeros (3 * 2^32, 0))
 %!error <Number of elements must be a power of 2 greater than 0\.$> quelt (zeros (3 * 2^32, 0), 2)
-%!error <Order must be numeric\.$> quelt (zeros (2^33, 0), "a")
+%!error <Number of elements exceeds 2\^32-1\.$> quelt (zeros (2^33, 0), "dyadic")
+%!assert (size (quelt (zeros (2^32, 0), "paley")), [2^32 0])
+## The order is read before the size limit, which depends on it.
+%!error <Order must be 'sequency', 'hadamard', 'natural', 'dyadic' or 'paley'\.$> quelt (zeros (2^33, 0), "a")
 ## A refused call assigns nothing.
 %!test
 %! y = 7;
