@@ -26,7 +26,10 @@ quelt_stub(@rpath/libomp.dylib
     ___kmpc_for_static_fini
     ___kmpc_for_static_init_8
     ___kmpc_fork_call
-    ___kmpc_reduce_nowait)
+    ___kmpc_global_thread_num
+    ___kmpc_push_num_threads
+    ___kmpc_reduce_nowait
+    _omp_get_max_threads)
 
 # On a Mac libc++.1 re-exports the C++ ABI library (operator new and delete, exceptions); the stub
 # lists those symbols as its own, which binds them the same way.
