@@ -136,8 +136,12 @@ TEST(Butterfly, TheLongestColumnsMatchAsAllocated)
 // An independent reading of the same processor features: the compiler runtime's.
 TEST(Butterfly, TheAvx2PathIsTakenExactlyWhereTheProcessorAndSystemAllowIt)
 {
+#if defined(__x86_64__)
     __builtin_cpu_init();
     EXPECT_EQ(avx2_usable, __builtin_cpu_supports("avx2") != 0);
+#else
+    EXPECT_FALSE(avx2_usable);
+#endif
 }
 
 // ---------------------------------------------------------------------------------------------
