@@ -1,10 +1,14 @@
-// The butterfly and the sequency reordering alone, plain against fast, n = 2^1 ... 2^24: nanoseconds
-// per butterfly and per element, and the ratio to the plain loop measured in the same run.
+// The transform of one column alone, n = 2^1 ... 2^24, in each order: the plain loops, the module's
+// dispatched kernels and their two-lane forms, in nanoseconds per butterfly, with the ratio to the
+// plain loops and, for sequency and dyadic order, the time as a multiple of natural order's, all
+// measured in the same run. Then a 4096 x 4096 matrix on 1 ... all threads beside a parallel copy of
+// its 128 MiB, the most any transform of it could hope for.
 #include "../src/quelt.cpp"
 
 #include "../tests/reference.h"
 #include "report.h"
 
+#include <omp.h>
 
 #include <cstring>
 #include <random>
@@ -12,47 +16,56 @@
 
 namespace {
 
-// The reordering as the module had it before the tiles: copy, then gather in ascending order with
-// one call of the bit reversal per element.
-void order_plain(double* column, long long n, long long (*bitreverse)(long long), long long shift)
+long long (*width_for(int k, long long* shift))(long long)
 {
+    const int width = k <= 8 ? 8 : k <= 16 ? 16 : k <= 24 ? 24 : 32;
+    *shift = width - k;
+    return k <= 8 ? bitreverse8 : k <= 16 ? bitreverse16 : k <= 24 ? bitreverse24 : bitreverse32;
+}
+
+// The plain loops as the module ran them before the relabelled network: the natural butterfly, then
+// a scratch copy gathered in ascending order with one call of the bit reversal per element.
+template <bool gray>
+void plain_loops(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
+{
+    reference::fwht(in, out, n);
     double* scratch = new double[n];
     for (long long j = 1; j < n; ++j)
-        scratch[j] = column[j];
+        scratch[j] = out[j];
     for (long long j = 1; j < n; ++j) {
-        const long long gray = j ^ (j >> 1);
-        const unsigned long long reversed = static_cast<unsigned long long>(bitreverse(gray));
-        column[j] = scratch[static_cast<long long>(reversed >> shift)];
+        const long long source = gray ? j ^ (j >> 1) : j;
+        out[j] = scratch[static_cast<long long>(static_cast<unsigned long long>(bitreverse(source)) >> shift)];
     }
     delete[] scratch;
 }
 
-// The module's reordering, with the allocation that order_sequency_single makes.
-void order_fast(double* column, long long n, long long (*bitreverse)(long long), long long shift)
+void natural_plain(const double* in, double* out, long long n, long long (*)(long long), long long)
 {
-    double* scratch = new double[n];
-    reorder_sequency(column, scratch, n, bitreverse, shift);
-    delete[] scratch;
+    reference::fwht(in, out, n);
 }
 
-// The same with the two-lane tiles, as on processors without AVX2.
-void order_sse2(double* column, long long n, long long (*bitreverse)(long long), long long shift)
+void natural_fast(const double* in, double* out, long long n, long long (*)(long long), long long)
 {
-    double* scratch = new double[n];
-    if (n < 64) {
-        reorder_sequency(column, scratch, n, bitreverse, shift);
-    } else {
-        copy_through_caches(scratch, column, n);
-        const tile_layout layout = layout_of_tiles(n, bitreverse, shift);
-        if (layout.in_vectors)
-            gather_sequency_sse2(column, scratch, n, layout, bitreverse, shift);
-        else
-            gather_sequency_scalar(column, scratch, n, layout, bitreverse, shift);
-    }
-    delete[] scratch;
+    fwht(in, out, n);
 }
 
-// Columns as the host allocates them.
+void natural_two_lanes(const double* in, double* out, long long n, long long (*)(long long), long long)
+{
+    fwht_two_lanes(in, out, n);
+}
+
+template <bool gray>
+void reversed_two_lanes(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
+{
+    if (n < 64)
+        fwht_reversed_plain<gray>(in, out, n, bitreverse, shift);
+    else
+        fwht_reversed_two_lanes<gray>(in, out, n, bitreverse, shift);
+}
+
+typedef void (*column_transform)(const double*, double*, long long, long long (*)(long long), long long);
+
+// Columns as a host allocates them: 16 bytes past a 32-byte boundary once they are long.
 struct column_pair {
     explicit column_pair(long long n)
         : in(new double[n])
@@ -72,69 +85,88 @@ struct column_pair {
     double* out;
 };
 
-void butterfly(benchmark::State& state, void (*run)(const double*, double*, long long))
+void transform(benchmark::State& state, column_transform run)
 {
     const int k = static_cast<int>(state.range(0));
     const long long n = 1LL << k;
+    long long shift;
+    long long (*reverse)(long long) = width_for(k, &shift);
     column_pair data(n);
     for (auto _ : state) {
-        run(data.in, data.out, n);
+        run(data.in, data.out, n, reverse, shift);
         benchmark::DoNotOptimize(data.out);
         benchmark::ClobberMemory();
     }
     state.counters["units"] = static_cast<double>(n / 2 * k);
 }
 
-void reordering(benchmark::State& state, void (*run)(double*, long long, long long (*)(long long), long long))
+// The columns of a 4096 x 4096 matrix split statically over a team of state.range(0) threads, as
+// the module splits them.
+void matrix(benchmark::State& state, column_transform run)
 {
-    const int k = static_cast<int>(state.range(0));
-    const long long n = 1LL << k;
-    const int width = k <= 8 ? 8 : k <= 16 ? 16 : k <= 24 ? 24 : 32;
-    long long (*reverse)(long long) = width == 8 ? bitreverse8 : width == 16 ? bitreverse16
-        : width == 24                           ? bitreverse24
-                                                : bitreverse32;
-    column_pair data(n);
+    const long long rows = 4096, columns = 4096, total = rows * columns;
+    const int threads = static_cast<int>(state.range(0));
+    long long shift;
+    long long (*reverse)(long long) = width_for(12, &shift);
+    column_pair data(total);
     for (auto _ : state) {
-        run(data.out, n, reverse, width - k);
-        benchmark::DoNotOptimize(data.out);
+#pragma omp parallel for schedule(static) num_threads(threads)
+        for (long long offset = 0; offset < total; offset += rows)
+            run(data.in + offset, data.out + offset, rows, reverse, shift);
         benchmark::ClobberMemory();
     }
-    state.counters["units"] = static_cast<double>(n);
+    state.counters["units"] = static_cast<double>(total / 2 * 12);
 }
 
-void (*volatile plain_butterfly)(const double*, double*, long long) = reference::fwht;
-void (*volatile fast_butterfly)(const double*, double*, long long) = fwht;
-void (*volatile sse2_butterfly)(const double*, double*, long long) = fwht_sse2;
+void copy_column(const double* in, double* out, long long n, long long (*)(long long), long long)
+{
+    std::memcpy(out, in, static_cast<size_t>(n) * sizeof(double));
+}
+
+struct form {
+    const char* name;
+    column_transform run;
+};
 
 void register_all()
 {
-    for (int k = 1; k <= 24; ++k) {
-        const std::string size = "2^" + std::to_string(k);
-        benchmark::RegisterBenchmark(("fwht/plain/" + size).c_str(), [](benchmark::State& s) { butterfly(s, plain_butterfly); })
-            ->Arg(k);
-        benchmark::RegisterBenchmark(("fwht/fast/" + size).c_str(), [](benchmark::State& s) { butterfly(s, fast_butterfly); })
-            ->Arg(k);
-        benchmark::RegisterBenchmark(("fwht/sse2/" + size).c_str(), [](benchmark::State& s) { butterfly(s, sse2_butterfly); })
-            ->Arg(k);
-    }
-    for (int k = 1; k <= 24; ++k) {
-        const std::string size = "2^" + std::to_string(k);
-        benchmark::RegisterBenchmark(("order/plain/" + size).c_str(), [](benchmark::State& s) { reordering(s, order_plain); })
-            ->Arg(k);
-        benchmark::RegisterBenchmark(("order/fast/" + size).c_str(), [](benchmark::State& s) { reordering(s, order_fast); })
-            ->Arg(k);
-        benchmark::RegisterBenchmark(("order/sse2/" + size).c_str(), [](benchmark::State& s) { reordering(s, order_sse2); })
-            ->Arg(k);
-    }
+    const form natural[] = {{"plain", natural_plain}, {"natural", natural_fast}, {"two_lanes", natural_two_lanes}};
+    const form sequency[] = {{"plain", plain_loops<true>}, {"natural", natural_fast},
+        {"fast", fwht_reversed<true>}, {"two_lanes", reversed_two_lanes<true>}};
+    const form dyadic[] = {{"plain", plain_loops<false>}, {"natural", natural_fast},
+        {"fast", fwht_reversed<false>}, {"two_lanes", reversed_two_lanes<false>}};
+    const struct {
+        const char* name;
+        const form* forms;
+        int count;
+    } families[] = {{"natural", natural, 3}, {"sequency", sequency, 4}, {"dyadic", dyadic, 4}};
+    for (const auto& family : families)
+        for (int k = 1; k <= 24; ++k)
+            for (int f = 0; f < family.count; ++f) {
+                const column_transform run = family.forms[f].run;
+                benchmark::RegisterBenchmark(
+                    (std::string(family.name) + "/" + family.forms[f].name + "/2^" + std::to_string(k)).c_str(),
+                    [run](benchmark::State& s) { transform(s, run); })
+                    ->Arg(k);
+            }
+    const form whole[] = {{"plain", copy_column}, {"natural", natural_fast}, {"sequency", fwht_reversed<true>},
+        {"dyadic", fwht_reversed<false>}};
+    for (int threads = 1; threads <= omp_get_max_threads(); threads *= 2)
+        for (const form& f : whole)
+            benchmark::RegisterBenchmark(
+                (std::string("matrix4096/") + f.name + "/" + std::to_string(threads) + "_threads").c_str(),
+                [run = f.run](benchmark::State& s) { matrix(s, run); })
+                ->Arg(threads)
+                ->UseRealTime();
 }
 
 } // namespace
 
-// The scratch column of each reordering comes from new[]: see keep_heap_if_asked.
+// The plain loops' scratch column comes from new[]: see keep_heap_if_asked.
 int main(int argc, char** argv)
 {
     std::vector<char*> rest = keep_heap_if_asked(argc, argv);
-    std::printf("fast butterfly: %s\n", avx2_usable ? "AVX2" : "SSE2");
+    std::printf("fast kernels: %s\n", avx2_usable ? "AVX2" : "two lanes");
     register_all();
-    return run_with_ratios(static_cast<int>(rest.size()), rest.data(), "per unit");
+    return run_with_ratios(static_cast<int>(rest.size()), rest.data(), "per butterfly");
 }

@@ -1,7 +1,9 @@
 // Prints each benchmark as time per unit of work (a butterfly, an element, a sample) and as the
 // ratio to the plain form of the same family and size, measured earlier in the same run (the median
 // of the repetitions, when there are several). Names are
-// "family/form/size"; the plain form is named "plain" and is registered before the others. With
+// "family/form/size"; the plain form is named "plain" and is registered before the others. Where a
+// family also has a form named "natural", registered second, the others' time is also given as a
+// multiple of its time. With
 // --table=FILE the same lines go to FILE as tab-separated columns, for the plot.
 #pragma once
 
@@ -27,9 +29,9 @@ public:
     {
         std::printf("%d cpus at %.0f MHz%s\n", context.cpu_info.num_cpus, context.cpu_info.cycles_per_second / 1e6,
             context.cpu_info.scaling == benchmark::CPUInfo::ENABLED ? ", frequency scaling on" : "");
-        std::printf("%-34s %14s %16s %10s\n", "benchmark", "per call", unit_.c_str(), "vs plain");
+        std::printf("%-34s %14s %16s %10s %12s\n", "benchmark", "per call", unit_.c_str(), "vs plain", "of natural");
         if (table_)
-            std::fprintf(table_, "family\tform\tsize\tns_per_call\tns_per_unit\tratio_to_plain\n");
+            std::fprintf(table_, "family\tform\tsize\tns_per_call\tns_per_unit\tratio_to_plain\ttimes_natural\n");
         return true;
     }
 
@@ -54,24 +56,31 @@ public:
             const std::string key = family + "/" + size;
             if (form == "plain")
                 plain_[key] = per_unit;
+            if (form == "natural")
+                natural_[key] = per_unit;
+            const auto natural = natural_.find(key);
+            const double times_natural = natural == natural_.end() ? 0.0 : per_unit / natural->second;
+            char natural_text[32] = "";
+            if (times_natural > 0)
+                std::snprintf(natural_text, sizeof natural_text, "%.2fx", times_natural);
             const auto plain = plain_.find(key);
             const double ratio = plain == plain_.end() ? 0.0 : plain->second / per_unit;
             char ratio_text[32] = "";
             if (ratio > 0)
                 std::snprintf(ratio_text, sizeof ratio_text, "%.2fx", ratio);
-            std::printf("%-34s %11.0f ns %13.3f ns %10s\n", (family + " " + form + " " + size).c_str(), per_call,
-                per_unit, ratio_text);
+            std::printf("%-34s %11.0f ns %13.3f ns %10s %12s\n", (family + " " + form + " " + size).c_str(), per_call,
+                per_unit, ratio_text, natural_text);
             std::fflush(stdout);
             if (table_)
-                std::fprintf(table_, "%s\t%s\t%s\t%.1f\t%.5f\t%.4f\n", family.c_str(), form.c_str(), size.c_str(),
-                    per_call, per_unit, ratio);
+                std::fprintf(table_, "%s\t%s\t%s\t%.1f\t%.5f\t%.4f\t%.4f\n", family.c_str(), form.c_str(), size.c_str(),
+                    per_call, per_unit, ratio, times_natural);
         }
     }
 
 private:
     std::string unit_;
     FILE* table_;
-    std::map<std::string, double> plain_;
+    std::map<std::string, double> plain_, natural_;
 };
 
 // Runs the registered benchmarks through the reporter; --table=FILE is taken out of the arguments

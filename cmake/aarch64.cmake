@@ -3,8 +3,7 @@
 # macOS arm64 module cannot run here; this one runs the same source's ARM code paths.
 #
 # Emulation runs some ten times slower than native code, so the emulated suites leave out the
-# longest columns (2^23 samples and more), whose paths the shorter ones already take; the native
-# Linux build runs them.
+# longest columns, whose paths the shorter ones already take; the native Linux build runs them.
 find_program(QUELT_AARCH64_CXX aarch64-linux-gnu-g++)
 find_program(QUELT_QEMU_AARCH64 qemu-aarch64)
 find_program(QUELT_AARCH64_OBJDUMP aarch64-linux-gnu-objdump)
@@ -18,7 +17,8 @@ include(ExternalProject)
 set(QUELT_AARCH64_DIR ${PROJECT_BINARY_DIR}/aarch64)
 set(QUELT_AARCH64_MODULE ${QUELT_AARCH64_DIR}/linux/quelt.mexa64)
 
-# Always built: the cross build's own dependency tracking decides what is out of date.
+# Built again when a file of the tree changes; the cross build's own dependency tracking then
+# decides what is out of date.
 ExternalProject_Add(quelt_aarch64
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${QUELT_AARCH64_DIR}
@@ -26,9 +26,10 @@ ExternalProject_Add(quelt_aarch64
     CMAKE_ARGS
         -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/aarch64-linux.cmake
         -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-    BUILD_ALWAYS ON
+        -DQUELT_OCTAVE=OFF
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${QUELT_AARCH64_MODULE})
+ExternalProject_Add_StepDependencies(quelt_aarch64 build ${QUELT_TREE_SOURCES})
 
 if(NOT BUILD_TESTING)
     return()
@@ -47,12 +48,16 @@ endif()
 # The target's own C library, C++ runtime and OpenMP runtime, where Debian's cross packages put them.
 set(QUELT_QEMU ${QUELT_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
 set(QUELT_AARCH64_ENVIRONMENT "QUELT_MODULE=${QUELT_AARCH64_MODULE}")
-# The tests of the longest columns; everything else runs emulated.
-set(QUELT_AARCH64_NATIVE_ONLY PlainLoops.SequencyAtTheWidestBitReversalsInUse:Butterfly.TheLongestColumnsMatchAsAllocated)
+# The tests of the longest columns (2^21 samples and more through the host, 2^23 and more on the
+# kernels, the first widths of the 32-bit reversal at 2^25), which would take most of the emulated
+# time. Every path and every size class below them still runs emulated: the kernels at every length
+# up to 2^22 (past the cache blocking and the prefetch distance), the widths 8 to 24 in use, and the
+# 32-bit reversal itself, at every width, in the internals suite.
+set(QUELT_AARCH64_NATIVE_ONLY
+    *.TheLongestColumnsMatchAsAllocated:Module.LongVectorsMatchThePlainLoopsInBothOrders:PlainLoops.SequencyAtTheWidestBitReversalsInUse)
 
 add_test(NAME aarch64_suite
     COMMAND ${QUELT_QEMU} ${QUELT_AARCH64_DIR}/quelt_tests --gtest_filter=-Threads.*:Unload.*:${QUELT_AARCH64_NATIVE_ONLY})
-set_tests_properties(aarch64_suite PROPERTIES ENVIRONMENT "${QUELT_AARCH64_ENVIRONMENT}")
 set(QUELT_AARCH64_TESTS aarch64_suite)
 # The OpenMP runtime reads OMP_NUM_THREADS when it starts, so each team size is a process of its own.
 foreach(threads 1 3)
@@ -64,10 +69,16 @@ foreach(threads 1 3)
 endforeach()
 add_test(NAME aarch64_unload COMMAND ${QUELT_QEMU} ${QUELT_AARCH64_DIR}/quelt_tests --gtest_filter=Unload.*)
 add_test(NAME aarch64_internals COMMAND ${QUELT_QEMU} ${QUELT_AARCH64_DIR}/quelt_internals_tests)
-add_test(NAME aarch64_fast
-    COMMAND ${QUELT_QEMU} ${QUELT_AARCH64_DIR}/quelt_fast_tests --gtest_filter=-${QUELT_AARCH64_NATIVE_ONLY})
-set_tests_properties(aarch64_unload aarch64_fast PROPERTIES ENVIRONMENT "${QUELT_AARCH64_ENVIRONMENT}")
-list(APPEND QUELT_AARCH64_TESTS aarch64_unload aarch64_internals aarch64_fast)
+# The fast paths in three processes, so that two cores share the minutes: the butterfly, the
+# relabelled orders, and whatever else the suite holds.
+set(quelt_fast ${QUELT_QEMU} ${QUELT_AARCH64_DIR}/quelt_fast_tests)
+add_test(NAME aarch64_fast_butterfly COMMAND ${quelt_fast} --gtest_filter=Butterfly.*:-${QUELT_AARCH64_NATIVE_ONLY})
+add_test(NAME aarch64_fast_relabelled COMMAND ${quelt_fast} --gtest_filter=Relabelled.*:-${QUELT_AARCH64_NATIVE_ONLY})
+add_test(NAME aarch64_fast_others COMMAND ${quelt_fast} --gtest_filter=-Butterfly.*:Relabelled.*:${QUELT_AARCH64_NATIVE_ONLY})
+list(APPEND QUELT_AARCH64_TESTS aarch64_unload aarch64_internals aarch64_fast_butterfly aarch64_fast_relabelled
+    aarch64_fast_others)
+set_tests_properties(aarch64_suite aarch64_unload aarch64_fast_butterfly aarch64_fast_relabelled aarch64_fast_others
+    PROPERTIES ENVIRONMENT "${QUELT_AARCH64_ENVIRONMENT}")
 
 # The cross-platform identity check (registered with the Windows part) takes the AArch64 module's
 # results too.

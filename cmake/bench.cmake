@@ -1,6 +1,7 @@
-# The benchmarks (Google Benchmark), built with everything else and run by scripts/bench, never by
-# ctest: build/bench/quelt_kernel_bench, build/bench/quelt_call_bench, and the module with the plain
-# loops that the whole calls are timed against, build/bench/quelt_plain.mexa64.
+# The benchmarks (Google Benchmark), run by scripts/bench, never by ctest:
+# build/bench/quelt_kernel_bench, build/bench/quelt_call_bench, and the plain loops of
+# tests/reference.h made a module (bench/plain_quelt.cpp) that whole calls are timed against,
+# build/bench/quelt_plain.mexa64.
 find_package(benchmark QUIET)
 if(benchmark_FOUND)
     add_executable(quelt_kernel_bench bench/kernels.cpp)

@@ -18,9 +18,9 @@ ExternalProject_Add(quelt_plain_cxx
         -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
         -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
         -DCMAKE_CXX_FLAGS=-DQUELT_PLAIN_CXX
-        -DQUELT_OTHER_PARTS=OFF
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS ON)
+        -DQUELT_OCTAVE=OFF
+    INSTALL_COMMAND "")
+ExternalProject_Add_StepDependencies(quelt_plain_cxx build ${QUELT_TREE_SOURCES})
 
 if(NOT BUILD_TESTING)
     return()

@@ -38,8 +38,10 @@ foreach(quelt_macos x86_64:mexmaci64:macos_layout arm64:mexmaca64:macos_arm64_la
             -DQUELT_OUTPUT_DIR=${PROJECT_BINARY_DIR}/macos
             -DQUELT_COMPILE_OPTIONS=${quelt_macos_options}
         INSTALL_COMMAND ""
-        BUILD_ALWAYS ON
         BUILD_BYPRODUCTS ${module})
+    ExternalProject_Add_StepDependencies(quelt_macos_${arch} build ${QUELT_TREE_SOURCES})
+    list(APPEND QUELT_RELEASE_MODULES ${module})
+    list(APPEND QUELT_RELEASE_TARGETS quelt_macos_${arch})
 
     if(BUILD_TESTING)
         add_test(NAME ${check} COMMAND ${PROJECT_SOURCE_DIR}/tests/check_macos_layout

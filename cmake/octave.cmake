@@ -16,8 +16,10 @@ set(QUELT_OCTAVE_MODULE ${QUELT_OCTAVE_DIR}/quelt.mex)
 file(MAKE_DIRECTORY ${QUELT_OCTAVE_DIR})
 
 # The package's own Makefile builds this module too, so the suites test what a package user gets.
+# It has one rule: the make flags of a calling make would only have it warn that it cannot share
+# that make's jobs.
 add_custom_command(OUTPUT ${QUELT_OCTAVE_MODULE}
-    COMMAND ${GNU_MAKE} --no-print-directory -B -f ${PROJECT_SOURCE_DIR}/package/src/Makefile
+    COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS ${GNU_MAKE} --no-print-directory -B -f ${PROJECT_SOURCE_DIR}/package/src/Makefile
         VPATH=${PROJECT_SOURCE_DIR}/src MKOCTFILE=${MKOCTFILE} quelt.mex
     DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/package/src/Makefile
     WORKING_DIRECTORY ${QUELT_OCTAVE_DIR}
@@ -25,32 +27,30 @@ add_custom_command(OUTPUT ${QUELT_OCTAVE_MODULE}
 
 # help quelt reads the help file that sits beside the module.
 add_custom_command(OUTPUT ${QUELT_OCTAVE_DIR}/quelt.m
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/src/quelt.m ${QUELT_OCTAVE_DIR}/quelt.m
-    DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.m)
+    COMMAND ${CMAKE_COMMAND} -E copy ${QUELT_HELP} ${QUELT_OCTAVE_DIR}/quelt.m
+    DEPENDS ${QUELT_HELP} quelt_help)
 
-# The package in Octave's layout; pkg install builds the module from the copied source with src/Makefile.
-file(STRINGS ${PROJECT_SOURCE_DIR}/package/DESCRIPTION QUELT_VERSION REGEX "^Version:")
-string(REGEX REPLACE "^Version:[ \t]*" "" QUELT_VERSION "${QUELT_VERSION}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/package/DESCRIPTION)
+# The package in Octave's layout; pkg install builds the module from the copied source with
+# src/Makefile. Its COPYING is the licence, LICENSE.
 set(QUELT_OCTAVE_PACKAGE ${QUELT_OCTAVE_DIR}/quelt-${QUELT_VERSION}.tar.gz)
 set(package_stage ${QUELT_OCTAVE_DIR}/package)
 set(package_root ${package_stage}/quelt-${QUELT_VERSION})
 set(package_files
     ${PROJECT_SOURCE_DIR}/package/DESCRIPTION
     ${PROJECT_SOURCE_DIR}/package/INDEX
-    ${PROJECT_SOURCE_DIR}/package/COPYING
     ${PROJECT_SOURCE_DIR}/package/post_install.m)
 add_custom_command(OUTPUT ${QUELT_OCTAVE_PACKAGE}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${package_stage}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${package_root}/inst ${package_root}/src
     COMMAND ${CMAKE_COMMAND} -E copy ${package_files} ${package_root}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/src/quelt.m ${package_root}/inst
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${package_root}/COPYING
+    COMMAND ${CMAKE_COMMAND} -E copy ${QUELT_HELP} ${package_root}/inst
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/package/src/Makefile ${PROJECT_SOURCE_DIR}/src/quelt.cpp
         ${package_root}/src
     COMMAND ${CMAKE_COMMAND} -E chdir ${package_stage}
         ${CMAKE_COMMAND} -E tar czf ${QUELT_OCTAVE_PACKAGE} quelt-${QUELT_VERSION}
-    DEPENDS ${package_files} ${PROJECT_SOURCE_DIR}/src/quelt.m ${PROJECT_SOURCE_DIR}/package/src/Makefile
-        ${PROJECT_SOURCE_DIR}/src/quelt.cpp
+    DEPENDS ${package_files} ${PROJECT_SOURCE_DIR}/LICENSE ${QUELT_HELP} quelt_help
+        ${PROJECT_SOURCE_DIR}/package/src/Makefile ${PROJECT_SOURCE_DIR}/src/quelt.cpp
     COMMENT "Packing quelt-${QUELT_VERSION}.tar.gz for Octave")
 
 add_custom_target(quelt_octave ALL DEPENDS ${QUELT_OCTAVE_MODULE} ${QUELT_OCTAVE_DIR}/quelt.m ${QUELT_OCTAVE_PACKAGE})

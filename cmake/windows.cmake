@@ -17,7 +17,8 @@ set(QUELT_WINDOWS_CROSS ${QUELT_WINDOWS_DIR}/cross)
 set(QUELT_WINDOWS_BIN ${QUELT_WINDOWS_CROSS}/bin)
 set(QUELT_WINDOWS_MODULE ${QUELT_WINDOWS_DIR}/quelt.mexw64)
 
-# Always built: the cross build's own dependency tracking decides what is out of date.
+# Built again when a file of the tree changes; the cross build's own dependency tracking then
+# decides what is out of date.
 ExternalProject_Add(quelt_windows
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${QUELT_WINDOWS_CROSS}
@@ -26,9 +27,11 @@ ExternalProject_Add(quelt_windows
         -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake
         -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
         -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=${QUELT_WINDOWS_BIN}
-    BUILD_ALWAYS ON
     INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QUELT_WINDOWS_CROSS}/windows/quelt.mexw64 ${QUELT_WINDOWS_MODULE}
     BUILD_BYPRODUCTS ${QUELT_WINDOWS_MODULE})
+ExternalProject_Add_StepDependencies(quelt_windows build ${QUELT_TREE_SOURCES})
+list(APPEND QUELT_RELEASE_MODULES ${QUELT_WINDOWS_MODULE})
+list(APPEND QUELT_RELEASE_TARGETS quelt_windows)
 
 if(NOT BUILD_TESTING)
     return()

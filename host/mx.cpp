@@ -380,3 +380,22 @@ MX_API double mxGetScalar(const mxArray* a)
 }
 
 } // extern "C"
+
+// As the host does it: the characters in column-major order, cut to length - 1 and ended with a
+// NUL; 1 when the array is not text or had to be cut.
+MX_API int mxGetString(const mxArray* a, char* text, mwSize length)
+{
+    if (length == 0)
+        return 1;
+    if (a->classid != mxCHAR_CLASS) {
+        text[0] = '\0';
+        return 1;
+    }
+    const size_t count = mxGetNumberOfElements(a);
+    const mxChar* chars = static_cast<const mxChar*>(a->real);
+    size_t i = 0;
+    for (; i < count && i + 1 < length; ++i)
+        text[i] = static_cast<char>(chars[i]);
+    text[i] = '\0';
+    return i < count ? 1 : 0;
+}

@@ -77,19 +77,92 @@ static long long bitreverse32(long long v)
     return static_cast<long long>(r);
 }
 
-// ---- The butterfly ---------------------------------------------------------------------------------
+// ---- The butterfly networks, plainly --------------------------------------------------------------
 //
-// The plain form, kept in tests/reference.h, runs one pass over the column per stage: span 1 from the
-// input into the output, then spans 2, 4, ..., n/2 in place, each butterfly writing a + b to the lower
-// index and a - b to the upper one. The passes below do the same butterflies with the same operands in
-// the same roles, and each sample meets its stages in the same order, span 1 first; only the order of
-// butterflies that are independent of each other changes. Every result is therefore the plain form's
-// to the bit: within a stage no butterfly reads what another one writes.
+// Natural order: span 1 from the input into the output, then spans 2, 4, ..., n/2 in place, each
+// butterfly writing a + b to the lower index and a - b to the upper one. Another stage order is the
+// same sum in exact arithmetic but rounds differently, so every faster form below keeps this one's
+// stages, operands and roles, and is held to it bit for bit by the tests.
+[[maybe_unused]] static void fwht_plain(const double* in, double* out, long long n)
+{
+    for (long long i = 0; i < n; i += 2) {
+        out[i] = in[i] + in[i + 1];
+        // a - b, never -(b - a): for equal a and b the latter would give -0 instead of +0.
+        out[i + 1] = in[i] - in[i + 1];
+    }
+    for (long long h = 2; h < n; h *= 2) {
+        for (long long i = 0; i < n; ++i) {
+            if ((i & h) != 0)
+                continue;
+            const double a = out[i];
+            const double b = out[i + h];
+            out[i] = a + b;
+            out[i + h] = a - b;
+        }
+    }
+}
+
+// rev_k(v): the call's bit reversal of width W, shifted right by W - k.
+static long long reversed_index(long long v, long long (*bitreverse)(long long), long long shift)
+{
+    return static_cast<long long>(static_cast<unsigned long long>(bitreverse(v)) >> shift);
+}
+
+// Sequency and dyadic order come from the same network, relabelled, rather than from a reordering
+// pass. Put node i of every stage at position rev_k(i). The first stage still adds and subtracts the
+// input neighbours i and i + 1, and writes positions rev_k(i) and rev_k(i) + n/2; the stage of span
+// 2^s pairs positions 2^(k-1-s) apart, the lower node (the one that receives a + b) at the lower
+// position. After the last stage, position p holds natural coefficient rev_k(p): dyadic order.
+//
+// For sequency order every later stage also lets its two outputs change places wherever the position
+// bit just above the pair's is set. A node can only move within its pair, so the lower node is still
+// at the lower position when its own stage comes; at the end position p holds natural coefficient
+// rev_k(gray(p)), sequency order. In both orders every node adds or subtracts the same two values as
+// the natural network, lower minus upper, so each coefficient is bit for bit the natural network's
+// followed by the permutation; only where it is stored changes. (The natural network run on a
+// permuted input would give the same sums in exact arithmetic, but not the same rounding.)
+template <bool gray>
+static void fwht_reversed_plain(const double* in, double* out, long long n, long long (*bitreverse)(long long),
+    long long shift)
+{
+    const long long half = n / 2;
+    for (long long i = 0; i < n; i += 2) {
+        const long long p = reversed_index(i, bitreverse, shift);
+        out[p] = in[i] + in[i + 1];
+        out[p + half] = in[i] - in[i + 1];
+    }
+    for (long long h = n / 4; h >= 1; h /= 2) {
+        for (long long p = 0; p < n; ++p) {
+            if ((p & h) != 0)
+                continue;
+            const double a = out[p];
+            const double b = out[p + h];
+            if (gray && (p & 2 * h) != 0) {
+                out[p] = a - b;
+                out[p + h] = a + b;
+            } else {
+                out[p] = a + b;
+                out[p + h] = a - b;
+            }
+        }
+    }
+}
+
+// ---- The same networks in vector registers ---------------------------------------------------------
+//
+// The passes below do the same butterflies with the same operands in the same roles, and each sample
+// meets its stages in the same order; only the order of butterflies that are independent of each other
+// changes, and within a stage no butterfly reads what another one writes. Every result is therefore
+// the plain networks' to the bit.
 //
 // Pairs are kept in vector registers: several stages are done on eight registers before they are
-// stored, and whole blocks that fit a cache level are finished up to their own size before the stages
-// that join blocks run. The vectors are the compilers' generic vector types, so that no intrinsics
-// header is needed; the four-lane form is compiled for AVX2 and taken only when the processor has it.
+// stored, and whole blocks that fit a cache level are finished before or after the stages that span
+// them. The vectors are the compilers' generic vector types, so that no intrinsics header is needed:
+// two lanes are SSE2 on x86-64 and Advanced SIMD on AArch64; the four-lane form is compiled for AVX2
+// and taken only when the processor has it. A compiler without these types (or a build that defines
+// QUELT_PLAIN_CXX) takes the plain networks above.
+#if defined(__GNUC__) && !defined(QUELT_PLAIN_CXX)
+#define QUELT_VECTORS 1
 
 typedef double lanes2 __attribute__((vector_size(16)));
 typedef double lanes4 __attribute__((vector_size(32)));
@@ -345,7 +418,6 @@ static QUELT_INLINE void fwht_lanes(const double* in, double* out, long long n)
     }
 }
 
-// Two lanes: SSE2, which every x86-64 processor has.
 // Two and four samples: the plain loop's additions and subtractions written out, which costs less
 // than setting up the passes.
 static QUELT_INLINE void fwht_short(const double* in, double* out, long long n)
@@ -362,7 +434,8 @@ static QUELT_INLINE void fwht_short(const double* in, double* out, long long n)
     }
 }
 
-static void fwht_sse2(const double* in, double* out, long long n)
+// Two lanes: SSE2, which every x86-64 processor has, or Advanced SIMD on AArch64.
+static void fwht_two_lanes(const double* in, double* out, long long n)
 {
     if (n <= 4)
         fwht_short(in, out, n);
@@ -370,11 +443,349 @@ static void fwht_sse2(const double* in, double* out, long long n)
         fwht_lanes<lanes2>(in, out, n);
 }
 
+// ---- Sequency and dyadic order in vector registers -------------------------------------------------
+
+// Chooses between the two- and four-lane forms of a function without passing a vector by value.
+template <typename V>
+struct vector_tag {
+};
+
+// Stages from the widest span of a step down to its narrowest, on R vectors whose samples lie one
+// narrowest span apart. For sequency order (gray) a pair's outputs change places where the position
+// bit above the pair's is set: for the widest span of the step that is the bit that tells odd blocks
+// from even ones (odd), for the others a bit of the register's own number.
+template <int R, typename V, bool gray, bool odd>
+static QUELT_INLINE void butterflies_down(V* x)
+{
+#pragma GCC unroll 8
+    for (int d = R / 2; d >= 1; d /= 2) {
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m) {
+            if ((m & d) != 0)
+                continue;
+            const V a = x[m];
+            const V b = x[m + d];
+            const bool swapped = gray && (2 * d == R ? odd : (m & 2 * d) != 0);
+            if (swapped) {
+                x[m] = a - b;
+                x[m + d] = a + b;
+            } else {
+                x[m] = a + b;
+                x[m + d] = a - b;
+            }
+        }
+    }
+}
+
+// One step on a block: spans R/2 * h down to h, R rows of h samples (h at least 8), the same lanes
+// of every row in one register each. Rows are cut as in stages_across, two samples in where a host's
+// 16-byte offset would make every other four-lane vector straddle two cache lines.
+template <int R, typename V, bool gray, bool odd>
+static QUELT_INLINE void rows_down(double* block, long long h)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    long long skew = 0;
+    if (lanes == 4 && (reinterpret_cast<unsigned long long>(block) & 31) == 16)
+        skew = 2;
+    V x[R];
+    if constexpr (vector_shape<V>::lanes == 4) {
+        if (skew != 0) {
+#pragma GCC unroll 8
+            for (int m = 0; m < R; ++m)
+                load_halves(x[m], block + m * h, block + m * h + h - 2);
+            butterflies_down<R, V, gray, odd>(x);
+#pragma GCC unroll 8
+            for (int m = 0; m < R; ++m)
+                store_halves(block + m * h, block + m * h + h - 2, x[m]);
+        }
+    }
+    for (long long i = skew; i < h - skew; i += lanes) {
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            load_lanes(x[m], block + i + m * h);
+        butterflies_down<R, V, gray, odd>(x);
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            store_lanes(block + i + m * h, x[m]);
+    }
+}
+
+// One step on every block of size samples in [data, data + total); at is the position of data.
+template <int R, typename V, bool gray>
+static QUELT_INLINE void stages_down(double* data, long long total, long long size, long long at)
+{
+    for (long long base = 0; base < total; base += size) {
+        if (gray && ((at + base) & size) != 0)
+            rows_down<R, V, gray, true>(data + base, size / R);
+        else
+            rows_down<R, V, gray, false>(data + base, size / R);
+    }
+}
+
+template <typename V, bool gray>
+static QUELT_INLINE void stages_step_down(double* data, long long total, long long size, long long radix, long long at)
+{
+    if (radix == 8)
+        stages_down<8, V, gray>(data, total, size, at);
+    else if (radix == 4)
+        stages_down<4, V, gray>(data, total, size, at);
+    else
+        stages_down<2, V, gray>(data, total, size, at);
+}
+
+// The last stages, on groups of R vectors of neighbouring positions: the spans from half the group
+// down to a vector between the registers, then those within the vectors. odd: the bit above the
+// group's widest span is set in its position. Within the vectors, the pairs of every other vector
+// (and of lanes 2 and 3 at span 1) change places in sequency order.
+template <int R, bool gray, bool odd>
+static QUELT_INLINE void last_group(double* p, vector_tag<lanes2>)
+{
+    lanes2 v[R];
+#pragma GCC unroll 8
+    for (int m = 0; m < R; ++m)
+        load_lanes(v[m], p + 2 * m);
+    butterflies_down<R, lanes2, gray, odd>(v);
+#pragma GCC unroll 4
+    for (int m = 0; m < R; m += 2) {
+        const lanes2 lower = QUELT_SHUFFLE2(v[m], v[m + 1], 0, 2), upper = QUELT_SHUFFLE2(v[m], v[m + 1], 1, 3);
+        const lanes2 sum = lower + upper, difference = lower - upper;
+        v[m] = QUELT_SHUFFLE2(sum, difference, 0, 2);
+        v[m + 1] = gray ? QUELT_SHUFFLE2(sum, difference, 3, 1) : QUELT_SHUFFLE2(sum, difference, 1, 3);
+    }
+#pragma GCC unroll 8
+    for (int m = 0; m < R; ++m)
+        store_lanes(p + 2 * m, v[m]);
+}
+
+template <int R, bool gray, bool odd>
+static QUELT_INLINE void last_group(double* p, vector_tag<lanes4>)
+{
+    lanes4 v[R];
+#pragma GCC unroll 8
+    for (int m = 0; m < R; ++m)
+        load_lanes(v[m], p + 4 * m);
+    butterflies_down<R, lanes4, gray, odd>(v);
+#pragma GCC unroll 4
+    for (int m = 0; m < R; m += 2) {
+        // Span 2.
+        lanes4 lower = QUELT_SHUFFLE4(v[m], v[m + 1], 0, 1, 4, 5), upper = QUELT_SHUFFLE4(v[m], v[m + 1], 2, 3, 6, 7);
+        lanes4 sum = lower + upper, difference = lower - upper;
+        v[m] = QUELT_SHUFFLE4(sum, difference, 0, 1, 4, 5);
+        v[m + 1] = gray ? QUELT_SHUFFLE4(sum, difference, 6, 7, 2, 3) : QUELT_SHUFFLE4(sum, difference, 2, 3, 6, 7);
+        // Span 1.
+        lower = QUELT_SHUFFLE4(v[m], v[m + 1], 0, 4, 2, 6);
+        upper = QUELT_SHUFFLE4(v[m], v[m + 1], 1, 5, 3, 7);
+        sum = lower + upper;
+        difference = lower - upper;
+        v[m] = gray ? QUELT_SHUFFLE4(sum, difference, 0, 4, 6, 2) : QUELT_SHUFFLE4(sum, difference, 0, 4, 2, 6);
+        v[m + 1] = gray ? QUELT_SHUFFLE4(sum, difference, 1, 5, 7, 3) : QUELT_SHUFFLE4(sum, difference, 1, 5, 3, 7);
+    }
+#pragma GCC unroll 8
+    for (int m = 0; m < R; ++m)
+        store_lanes(p + 4 * m, v[m]);
+}
+
+template <int R, typename V, bool gray>
+static QUELT_INLINE void last_stages(double* data, long long total, long long at)
+{
+    const long long group = R * vector_shape<V>::lanes;
+    for (long long g = 0; g < total; g += group) {
+        if (gray && ((at + g) & group) != 0)
+            last_group<R, gray, true>(data + g, vector_tag<V>());
+        else
+            last_group<R, gray, false>(data + g, vector_tag<V>());
+    }
+}
+
+template <typename V, bool gray>
+static QUELT_INLINE void last_stages_step(double* data, long long total, long long radix, long long at)
+{
+    if (radix == 8)
+        last_stages<8, V, gray>(data, total, at);
+    else if (radix == 4)
+        last_stages<4, V, gray>(data, total, at);
+    else
+        last_stages<2, V, gray>(data, total, at);
+}
+
+// The tiles are taken in the order of the lines they write, and read the runs that reversal maps
+// those to: scattered reads cost less than scattered writes, whose lines must each be fetched before
+// they are written. They come in blocks of 2^6 whose tile numbers differ in their top three and
+// bottom three bits: the lines written and the runs read then lie in 8 stretches of 8 each, rather
+// than every run in a page of its own once the column outgrows the caches.
+static QUELT_INLINE long long tile_at(long long j, int bits)
+{
+    if (bits < 6)
+        return j;
+    const long long low = j & 7, high = (j >> 3) & 7, middle = j >> 6;
+    return (high << (bits - 3)) | (middle << 3) | low;
+}
+
+// Columns from 2^18 samples on outgrow the second-level cache, and there the runs of a tile a few
+// tiles ahead are asked for while this one is done: no prefetcher follows the reversed order.
+static const long long prefetch_from = 1LL << 18, prefetch_tiles_ahead = 4;
+
+static QUELT_INLINE void prefetch_runs(const double* first, long long apart)
+{
+#pragma GCC unroll 8
+    for (int c = 0; c < 8; ++c)
+        __builtin_prefetch(first + c * apart);
+}
+
+// The first pass: spans 1, 2 and 4 of the natural network within each aligned run of 8 input
+// samples, with the results stored at their positions. The 8 runs of a tile start n/8 samples apart,
+// and their positions differ by rev_3(c) alone, so the same offset of the 8 runs fills 8 neighbouring
+// positions. The runs are therefore turned on their side first: each register holds one offset of
+// several runs, in the order their positions take, and the three stages are butterflies between
+// registers, each lane adding and subtracting the same two samples, lower first, as the plain
+// network. offset[t] is where offset t of a run goes, relative to the run's position: rev_k(t), or
+// for sequency order its top three bits as the swaps of the first three stages leave them.
+static QUELT_INLINE void first_reversed(const double* in, double* out, long long n, long long (*bitreverse)(long long),
+    long long shift, const long long* offset, vector_tag<lanes2>)
+{
+    const long long eighth = n / 8;
+    // Runs c and c + 4 fill neighbouring positions: rev_3(c + 4) = rev_3(c) + 1.
+    static const int reversed3[4] = {0, 4, 2, 6};
+    const int bits = __builtin_ctzll(static_cast<unsigned long long>(n)) - 6;
+    const bool far = n >= prefetch_from;
+    for (long long j = 0; j < eighth / 8; ++j) {
+        const long long q = 8 * tile_at(j, bits);
+        double* const line = out + q;
+        const long long r = reversed_index(q, bitreverse, shift);
+        if (far && j + prefetch_tiles_ahead < eighth / 8)
+            prefetch_runs(in + reversed_index(8 * tile_at(j + prefetch_tiles_ahead, bits), bitreverse, shift), eighth);
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+            lanes2 y[8];
+#pragma GCC unroll 4
+            for (int m = 0; m < 4; ++m) {
+                lanes2 a, b;
+                load_lanes(a, in + r + c * eighth + 2 * m);
+                load_lanes(b, in + r + (c + 4) * eighth + 2 * m);
+                y[2 * m] = QUELT_SHUFFLE2(a, b, 0, 2);
+                y[2 * m + 1] = QUELT_SHUFFLE2(a, b, 1, 3);
+            }
+            butterflies_across<8>(y);
+#pragma GCC unroll 8
+            for (int t = 0; t < 8; ++t)
+                store_lanes(line + offset[t] + reversed3[c], y[t]);
+        }
+    }
+}
+
+static QUELT_INLINE void first_reversed(const double* in, double* out, long long n, long long (*bitreverse)(long long),
+    long long shift, const long long* offset, vector_tag<lanes4>)
+{
+    const long long eighth = n / 8;
+    // Lane l of half g of a line takes run g + run_of_lane[l], whose position is rev_3 of it = 4g + l.
+    static const int run_of_lane[4] = {0, 4, 2, 6};
+    const int bits = __builtin_ctzll(static_cast<unsigned long long>(n)) - 6;
+    const bool far = n >= prefetch_from;
+    for (long long j = 0; j < eighth / 8; ++j) {
+        const long long q = 8 * tile_at(j, bits);
+        double* const line = out + q;
+        const long long r = reversed_index(q, bitreverse, shift);
+        if (far && j + prefetch_tiles_ahead < eighth / 8)
+            prefetch_runs(in + reversed_index(8 * tile_at(j + prefetch_tiles_ahead, bits), bitreverse, shift), eighth);
+#pragma GCC unroll 2
+        for (int g = 0; g < 2; ++g) {
+            lanes4 y[8];
+#pragma GCC unroll 2
+            for (int half = 0; half < 2; ++half) {
+                lanes4 x[4];
+#pragma GCC unroll 4
+                for (int l = 0; l < 4; ++l)
+                    load_lanes(x[l], in + r + (g + run_of_lane[l]) * eighth + 4 * half);
+                const lanes4 low01 = QUELT_SHUFFLE4(x[0], x[1], 0, 4, 2, 6);
+                const lanes4 high01 = QUELT_SHUFFLE4(x[0], x[1], 1, 5, 3, 7);
+                const lanes4 low23 = QUELT_SHUFFLE4(x[2], x[3], 0, 4, 2, 6);
+                const lanes4 high23 = QUELT_SHUFFLE4(x[2], x[3], 1, 5, 3, 7);
+                y[4 * half] = QUELT_SHUFFLE4(low01, low23, 0, 1, 4, 5);
+                y[4 * half + 1] = QUELT_SHUFFLE4(high01, high23, 0, 1, 4, 5);
+                y[4 * half + 2] = QUELT_SHUFFLE4(low01, low23, 2, 3, 6, 7);
+                y[4 * half + 3] = QUELT_SHUFFLE4(high01, high23, 2, 3, 6, 7);
+            }
+            butterflies_across<8>(y);
+#pragma GCC unroll 8
+            for (int t = 0; t < 8; ++t)
+                store_lanes(line + offset[t] + 4 * g, y[t]);
+        }
+    }
+}
+
+// The inverse of the reflected Gray code: bit b of the result is the exclusive or of bits b and up.
+static QUELT_INLINE long long gray_inverse(long long v)
+{
+    unsigned long long u = static_cast<unsigned long long>(v);
+    for (int s = 1; s < 64; s *= 2)
+        u ^= u >> s;
+    return static_cast<long long>(u);
+}
+
+// The whole relabelled network with vectors of V, for n >= 64. After the first pass come the spans
+// n/16 down to a group of up to 8 vectors in steps of three (or two where the count needs it), each
+// step on blocks of the size it starts at, and last the spans within the groups. Blocks of up to
+// 2^11 samples (16 KiB, in the first-level cache) are the leaves and are finished whole, one after
+// another; every larger block gets its step just before its first leaf, so that it is still in the
+// nearest cache that holds it.
+template <typename V, bool gray>
+static QUELT_INLINE void fwht_reversed_lanes(const double* in, double* out, long long n,
+    long long (*bitreverse)(long long), long long shift)
+{
+    long long offset[8];
+    for (int t = 0; t < 8; ++t) {
+        const long long p = reversed_index(t, bitreverse, shift);
+        offset[t] = gray ? gray_inverse(p) & ~(n / 8 - 1) : p;
+    }
+    first_reversed(in, out, n, bitreverse, shift, offset, vector_tag<V>());
+
+    long long group = 8 * vector_shape<V>::lanes;
+    while (group > n / 8)
+        group /= 2;
+    long long sizes[64], radices[64];
+    int steps = 0;
+    long long size = n / 8;
+    for (long long left = __builtin_ctzll(static_cast<unsigned long long>(size / group)); left > 0; ++steps) {
+        const long long bits = left == 1 ? 1 : left == 2 || left == 4 ? 2 : 3;
+        sizes[steps] = size;
+        radices[steps] = 1LL << bits;
+        size >>= bits;
+        left -= bits;
+    }
+    int big = 0;
+    while (big < steps && sizes[big] > (1LL << 11))
+        ++big;
+    const long long leaf = big < steps ? sizes[big] : size;
+    for (long long f = 0; f < n; f += leaf) {
+        for (int s = 0; s < big; ++s)
+            if (f % sizes[s] == 0)
+                stages_step_down<V, gray>(out + f, sizes[s], sizes[s], radices[s], f);
+        for (int s = big; s < steps; ++s)
+            stages_step_down<V, gray>(out + f, leaf, sizes[s], radices[s], f);
+        last_stages_step<V, gray>(out + f, leaf, group / vector_shape<V>::lanes, f);
+    }
+}
+
+template <bool gray>
+static void fwht_reversed_two_lanes(const double* in, double* out, long long n, long long (*bitreverse)(long long),
+    long long shift)
+{
+    fwht_reversed_lanes<lanes2, gray>(in, out, n, bitreverse, shift);
+}
+
 #if defined(__x86_64__)
-// Four lanes, for n >= 8, on processors with AVX2 only.
-__attribute__((target("avx2"))) static void fwht_avx2(const double* in, double* out, long long n)
+// Four lanes, on processors with AVX2 only: natural order for n >= 8, the relabelled network for
+// n >= 64.
+__attribute__((target("avx2"))) static void fwht_four_lanes(const double* in, double* out, long long n)
 {
     fwht_lanes<lanes4>(in, out, n);
+}
+
+template <bool gray>
+__attribute__((target("avx2"))) static void fwht_reversed_four_lanes(const double* in, double* out, long long n,
+    long long (*bitreverse)(long long), long long shift)
+{
+    fwht_reversed_lanes<lanes4, gray>(in, out, n, bitreverse, shift);
 }
 
 // Whether the processor has AVX2 and the operating system saves the 256-bit registers on a switch
@@ -407,272 +818,48 @@ static bool processor_has_avx2()
 // hypervisor, more than the whole transform of a thousand samples. No call ever writes it.
 static const bool avx2_usable = processor_has_avx2();
 #else
-// Elsewhere the two-lane vectors are the processor's own (Advanced SIMD on AArch64), and there is no
-// wider path to choose.
+// Elsewhere the two-lane vectors are the processor's own, and there is no wider path to choose.
 static const bool avx2_usable = false;
-#define fwht_avx2 fwht_sse2
 #endif
+#endif // vectors
 
 // Natural-order Walsh-Hadamard coefficients of the n samples at in, written to out (n = 2^k, k >= 1,
 // no overlap). The first stage reads the input and writes the output, so the data reach the result
-// without a separate copy; every later stage works in place. Stages run from span 1 up to span n/2:
-// another stage order is the same sum in exact arithmetic but rounds differently. Nothing is
-// allocated.
+// without a separate copy; every later stage works in place. Nothing is allocated.
 static void fwht(const double* in, double* out, long long n)
 {
+#if defined(QUELT_VECTORS)
     if (n <= 4)
         fwht_short(in, out, n);
-    else if (n >= 8 && avx2_usable)
-        fwht_avx2(in, out, n);
-    else
-        fwht_sse2(in, out, n);
-}
-
-// ---- Sequency order ------------------------------------------------------------------------------
-//
-// The plain reordering (kept in tests/reference.h) writes the column in ascending order, reading the
-// copy at rev_k(gray(j)) for position j: once the column outgrows the caches, nearly every read
-// fetches a cache line for a single sample. The map j -> rev_k(gray(j)) is linear over the bits
-// (exclusive or), so the positions can be taken in tiles of 64 whose sources are 8 runs of 8
-// neighbouring samples, while the positions themselves are 8 runs of 8: every line read or written
-// is used whole while it is in the cache. Each position still takes the sample the plain loop puts
-// there; only the order of the copies changes.
-
-// The natural index that sequency position j takes, from the call's bit reversal and shift.
-static QUELT_INLINE long long sequency_source(long long j, long long (*bitreverse)(long long), long long shift)
-{
-    return static_cast<long long>(static_cast<unsigned long long>(bitreverse(j ^ (j >> 1))) >> shift);
-}
-
-// Tile t holds the positions t ^ row[r] ^ b for r, b in 0 .. 7, t a multiple of 8 below n / 8: rows
-// r and r + 2 differ in bit k - 2 and rows 2i and 2i + 1 in bits 3 .. k - 3. By linearity a
-// position's source is source(t) ^ source(row[r]) ^ source(b); source(b) lies in the top three bits,
-// and the rows were chosen so that their sources, together with those, cover the top three and the
-// low three bits: the tile's sources are 8 runs of 8. The sources of the rows, of b and of each tile
-// come from the call's bit reversal and shift; nothing is kept from one call to the next.
-//
-// For the vector moves the layout also says, for each offset o within a source run, which row takes
-// the samples at that offset (the row whose source has o in its low three bits) and whether it takes
-// them in lane order or mirrored (the rest of the row's source maps lane b's run onto lane 7 - b's).
-// Whether the sources have that shape is read from them, not assumed; when they do not, only the
-// scalar tiles are used.
-struct tile_layout {
-    long long row[8], row_source[8], lane_source[8];
-    long long row_at_offset[8];
-    bool mirrored_at_offset[8];
-    bool in_vectors;
-};
-
-static tile_layout layout_of_tiles(long long n, long long (*bitreverse)(long long), long long shift)
-{
-    tile_layout layout;
-    const int k = __builtin_ctzll(static_cast<unsigned long long>(n));
-    const long long middle = ((1LL << (k - 2)) - 1) & ~7LL;
-    for (int r = 0; r < 8; ++r) {
-        layout.row[r] = (static_cast<long long>(r >> 1) << (k - 2)) ^ ((r & 1) != 0 ? middle : 0);
-        layout.row_source[r] = sequency_source(layout.row[r], bitreverse, shift);
-        layout.lane_source[r] = sequency_source(r, bitreverse, shift);
-    }
-    // Every run starts at a multiple of 8: the lanes' sources and, by linearity, those of all tiles.
-    bool shaped = true;
-    for (int b = 0; b < 8; ++b)
-        shaped = shaped && (layout.lane_source[b] & 7) == 0;
-    for (long long bit = 8; bit < n / 8; bit *= 2)
-        shaped = shaped && (sequency_source(bit, bitreverse, shift) & 7) == 0;
-    unsigned offsets_taken = 0;
-    for (int r = 0; r < 8; ++r) {
-        const long long offset = layout.row_source[r] & 7, rest = layout.row_source[r] & ~7LL;
-        bool mirrored = rest != 0;
-        for (int b = 0; b < 8; ++b)
-            mirrored = mirrored && (layout.lane_source[b] ^ rest) == layout.lane_source[7 - b];
-        shaped = shaped && (rest == 0 || mirrored) && (offsets_taken & (1u << offset)) == 0;
-        offsets_taken |= 1u << offset;
-        layout.row_at_offset[offset] = layout.row[r];
-        layout.mirrored_at_offset[offset] = mirrored;
-    }
-    layout.in_vectors = shaped;
-    return layout;
-}
-
-// Columns from 2^20 samples on, with their copy, outgrow the second-level caches of every core and
-// much of the third: there the source lines of a tile a few tiles ahead are asked for while this one
-// is moved. In the caches the requests cost more than they save.
-static const long long prefetch_from = 1LL << 20, prefetch_tiles_ahead = 2;
-
-static QUELT_INLINE void prefetch_tile(const double* scratch, const tile_layout& layout, long long t,
-    long long (*bitreverse)(long long), long long shift)
-{
-    const long long tile_source = sequency_source(t, bitreverse, shift);
-#pragma GCC unroll 8
-    for (int b = 0; b < 8; ++b) {
-        // A run of 8 samples lies across two cache lines unless the scratch is 64-byte aligned.
-        __builtin_prefetch(scratch + (tile_source ^ layout.lane_source[b]));
-        __builtin_prefetch(scratch + (tile_source ^ layout.lane_source[b]) + 7);
-    }
-}
-
-// column[j] = scratch[sequency_source(j)] for every j, tile by tile, one sample at a time, for
-// n = 2^k >= 64.
-static void gather_sequency_scalar(double* column, const double* scratch, long long n, const tile_layout& layout,
-    long long (*bitreverse)(long long), long long shift)
-{
-    for (long long t = 0; t < n / 8; t += 8) {
-        const long long tile_source = sequency_source(t, bitreverse, shift);
-        for (int r = 0; r < 8; ++r) {
-            double* run = column + (t ^ layout.row[r]);
-            const long long source = tile_source ^ layout.row_source[r];
-#pragma GCC unroll 8
-            for (int b = 0; b < 8; ++b)
-                run[b] = scratch[source ^ layout.lane_source[b]];
-        }
-    }
-}
-
-// The same moves, a vector at a time, for layouts in_vectors: the 8 source runs of a tile are the rows
-// of an 8 x 8 block whose transpose, row o mirrored where the layout says so, is the tile's rows. The
-// vectors only carry samples; every position gets the same sample as in the scalar tiles.
-static QUELT_INLINE void tile_in_pairs(double* column, const double* scratch, const tile_layout& layout,
-    long long t, long long tile_source)
-{
-    const double* run[8];
-#pragma GCC unroll 8
-    for (int b = 0; b < 8; ++b)
-        run[b] = scratch + (tile_source ^ layout.lane_source[b]);
-#pragma GCC unroll 4
-    for (int q = 0; q < 8; q += 2) {
-        double* even = column + (t ^ layout.row_at_offset[q]);
-        double* odd = column + (t ^ layout.row_at_offset[q + 1]);
-        // Samples q and q + 1 of lanes p and p + 1, as two rows of two lanes.
-#pragma GCC unroll 4
-        for (int p = 0; p < 8; p += 2) {
-            lanes2 a, b;
-            load_lanes(a, run[p] + q);
-            load_lanes(b, run[p + 1] + q);
-            if (layout.mirrored_at_offset[q])
-                store_lanes(even + 6 - p, lanes2(QUELT_SHUFFLE2(a, b, 2, 0)));
-            else
-                store_lanes(even + p, lanes2(QUELT_SHUFFLE2(a, b, 0, 2)));
-            if (layout.mirrored_at_offset[q + 1])
-                store_lanes(odd + 6 - p, lanes2(QUELT_SHUFFLE2(a, b, 3, 1)));
-            else
-                store_lanes(odd + p, lanes2(QUELT_SHUFFLE2(a, b, 1, 3)));
-        }
-    }
-}
-
-static QUELT_INLINE void tile_in_quads(double* column, const double* scratch, const tile_layout& layout,
-    long long t, long long tile_source)
-{
-    const double* run[8];
-#pragma GCC unroll 8
-    for (int b = 0; b < 8; ++b)
-        run[b] = scratch + (tile_source ^ layout.lane_source[b]);
-    // Four 4 x 4 blocks: samples h .. h + 3 of lanes g .. g + 3.
-#pragma GCC unroll 2
-    for (int h = 0; h < 8; h += 4) {
-#pragma GCC unroll 2
-        for (int g = 0; g < 8; g += 4) {
-            lanes4 x0, x1, x2, x3;
-            load_lanes(x0, run[g] + h);
-            load_lanes(x1, run[g + 1] + h);
-            load_lanes(x2, run[g + 2] + h);
-            load_lanes(x3, run[g + 3] + h);
-            const lanes4 low01 = QUELT_SHUFFLE4(x0, x1, 0, 4, 2, 6);
-            const lanes4 high01 = QUELT_SHUFFLE4(x0, x1, 1, 5, 3, 7);
-            const lanes4 low23 = QUELT_SHUFFLE4(x2, x3, 0, 4, 2, 6);
-            const lanes4 high23 = QUELT_SHUFFLE4(x2, x3, 1, 5, 3, 7);
-            lanes4 y[4];
-            y[0] = QUELT_SHUFFLE4(low01, low23, 0, 1, 4, 5);
-            y[1] = QUELT_SHUFFLE4(high01, high23, 0, 1, 4, 5);
-            y[2] = QUELT_SHUFFLE4(low01, low23, 2, 3, 6, 7);
-            y[3] = QUELT_SHUFFLE4(high01, high23, 2, 3, 6, 7);
-#pragma GCC unroll 4
-            for (int i = 0; i < 4; ++i) {
-                double* row = column + (t ^ layout.row_at_offset[h + i]);
-                if (layout.mirrored_at_offset[h + i])
-                    store_lanes(row + 4 - g, lanes4(QUELT_SHUFFLE4(y[i], y[i], 3, 2, 1, 0)));
-                else
-                    store_lanes(row + g, y[i]);
-            }
-        }
-    }
-}
-
-template <typename V>
-static QUELT_INLINE void gather_sequency_lanes(double* column, const double* scratch, long long n,
-    const tile_layout& layout, long long (*bitreverse)(long long), long long shift)
-{
-    const long long ahead = n >= prefetch_from ? 8 * prefetch_tiles_ahead : 0;
-    for (long long t = 0; t < n / 8; t += 8) {
-        if (ahead != 0 && t + ahead < n / 8)
-            prefetch_tile(scratch, layout, t + ahead, bitreverse, shift);
-        const long long tile_source = sequency_source(t, bitreverse, shift);
-        if constexpr (vector_shape<V>::lanes == 4)
-            tile_in_quads(column, scratch, layout, t, tile_source);
-        else
-            tile_in_pairs(column, scratch, layout, t, tile_source);
-    }
-}
-
-// Two lanes: SSE2, on every x86-64 processor.
-static void gather_sequency_sse2(double* column, const double* scratch, long long n, const tile_layout& layout,
-    long long (*bitreverse)(long long), long long shift)
-{
-    gather_sequency_lanes<lanes2>(column, scratch, n, layout, bitreverse, shift);
-}
-
 #if defined(__x86_64__)
-// Four lanes, on processors with AVX2 only.
-__attribute__((target("avx2"))) static void gather_sequency_avx2(double* column, const double* scratch,
-    long long n, const tile_layout& layout, long long (*bitreverse)(long long), long long shift)
-{
-    gather_sequency_lanes<lanes4>(column, scratch, n, layout, bitreverse, shift);
-}
-#else
-#define gather_sequency_avx2 gather_sequency_sse2
-#endif
-
-// The n samples at from copied to to, n a multiple of 8, eight samples at a time. Written out rather
-// than left to memcpy: the C library copies long arrays with stores that bypass the caches, and the
-// tiles would then read the whole scratch back from memory (a quarter of their time at 2^20 samples).
-// The empty asm keeps the compiler from turning the loop back into a call to memcpy.
-static void copy_through_caches(double* to, const double* from, long long n)
-{
-    for (long long j = 0; j < n; j += 8) {
-        lanes2 a, b, c, d;
-        load_lanes(a, from + j);
-        load_lanes(b, from + j + 2);
-        load_lanes(c, from + j + 4);
-        load_lanes(d, from + j + 6);
-        store_lanes(to + j, a);
-        store_lanes(to + j + 2, b);
-        store_lanes(to + j + 4, c);
-        store_lanes(to + j + 6, d);
-        __asm__ __volatile__("" : : : "memory");
-    }
-}
-
-// The column into sequency order through scratch, a buffer of n samples. The whole column is copied,
-// position 0 too: the tiles copy it back onto itself. Short columns fit the cache whole and take the
-// plain loop, which leaves position 0 alone.
-static QUELT_INLINE void reorder_sequency(double* column, double* scratch, long long n,
-    long long (*bitreverse)(long long), long long shift)
-{
-    if (n < 64) {
-        for (long long j = 0; j < n; ++j)
-            scratch[j] = column[j];
-        for (long long j = 1; j < n; ++j)
-            column[j] = scratch[sequency_source(j, bitreverse, shift)];
-        return;
-    }
-    copy_through_caches(scratch, column, n);
-    const tile_layout layout = layout_of_tiles(n, bitreverse, shift);
-    if (!layout.in_vectors)
-        gather_sequency_scalar(column, scratch, n, layout, bitreverse, shift);
     else if (avx2_usable)
-        gather_sequency_avx2(column, scratch, n, layout, bitreverse, shift);
+        fwht_four_lanes(in, out, n);
+#endif
     else
-        gather_sequency_sse2(column, scratch, n, layout, bitreverse, shift);
+        fwht_two_lanes(in, out, n);
+#else
+    fwht_plain(in, out, n);
+#endif
+}
+
+// The same coefficients in dyadic order (gray false) or sequency order (gray true), from the
+// relabelled network: no reordering pass and nothing allocated. Below 64 samples a column is in the
+// first-level cache whole and the plain network costs less than the passes.
+template <bool gray>
+static void fwht_reversed(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
+{
+#if defined(QUELT_VECTORS)
+    if (n < 64)
+        fwht_reversed_plain<gray>(in, out, n, bitreverse, shift);
+#if defined(__x86_64__)
+    else if (avx2_usable)
+        fwht_reversed_four_lanes<gray>(in, out, n, bitreverse, shift);
+#endif
+    else
+        fwht_reversed_two_lanes<gray>(in, out, n, bitreverse, shift);
+#else
+    fwht_reversed_plain<gray>(in, out, n, bitreverse, shift);
+#endif
 }
 
 class QUELT {
@@ -680,50 +867,39 @@ public:
     QUELT(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs);
 
 private:
-    void order_natural(double* column, long long n) const;
-    void order_sequency_single(double* column, long long n) const;
-    bool transform_column(const double* in, double* out, long long n) const;
-    bool transform_columns_real(const double* xr, double* yr, long long rows, long long total) const;
-    bool transform_columns_complex(const double* xr, double* yr, const double* xi, double* yi,
-        long long rows, long long total) const;
+    void order_natural(const double* in, double* out, long long n) const;
+    void order_sequency_single(const double* in, double* out, long long n) const;
+    void order_dyadic(const double* in, double* out, long long n) const;
+    void transform_columns_real(const double* xr, double* yr, long long rows, long long total) const;
+    void transform_columns_complex(const double* xr, double* yr, const double* xi, double* yi, long long rows,
+        long long total) const;
 
     bool is_complex = false;
     bool is_vector = false;
     long long (*bitreverse)(long long) = nullptr;
-    void (QUELT::*order)(double*, long long) const = &QUELT::order_natural;
+    void (QUELT::*order)(const double*, double*, long long) const = &QUELT::order_natural;
     long long shift = 0;
     long long length = 0;
 };
 
-void QUELT::order_natural(double*, long long) const
-{
-}
-
-// Position s of sequency order holds natural coefficient rev_k(gray(s)). The W-bit reversal of a
-// k-bit value has the k-bit reversal in its top k bits, so shifting right by W - k recovers it. The
-// scratch copy is allocated before anything is written, so a failed allocation leaves the column as
-// it was.
-void QUELT::order_sequency_single(double* column, long long n) const
-{
-    double* scratch = new double[n];
-    reorder_sequency(column, scratch, n, bitreverse, shift);
-    delete[] scratch;
-}
-
-// One column and part: the butterfly, then the chosen ordering. Returns false when the ordering could
-// not get its scratch buffer. The exception is only recorded here, never carried further: it must not
-// leave an OpenMP region, and the host's error function must not run while it is active, since a host
-// may leave the call by longjmp.
-bool QUELT::transform_column(const double* in, double* out, long long n) const
+// Each ordering transforms one column and part from the input into the result; the chosen one is
+// called through order for every column, so no loop asks which order was wanted.
+void QUELT::order_natural(const double* in, double* out, long long n) const
 {
     fwht(in, out, n);
-    try {
-        (this->*order)(out, n);
-    } catch (...) {
-        // The scratch allocation is the only thing in the module that can throw.
-        return false;
-    }
-    return true;
+}
+
+// Position s holds natural coefficient rev_k(gray(s)). The W-bit reversal of a k-bit value has the
+// k-bit reversal in its top k bits, so shifting right by W - k recovers it.
+void QUELT::order_sequency_single(const double* in, double* out, long long n) const
+{
+    fwht_reversed<true>(in, out, n, bitreverse, shift);
+}
+
+// Position p holds natural coefficient rev_k(p).
+void QUELT::order_dyadic(const double* in, double* out, long long n) const
+{
+    fwht_reversed<false>(in, out, n, bitreverse, shift);
 }
 
 #if defined(_OPENMP)
@@ -753,42 +929,78 @@ static int team_size(long long rows, long long total)
 // The columns are split statically into one contiguous block per thread of the team; each column is
 // computed by one thread exactly as a vector would be, so the result does not depend on the number
 // of threads.
-bool QUELT::transform_columns_real(const double* xr, double* yr, long long rows, long long total) const
+void QUELT::transform_columns_real(const double* xr, double* yr, long long rows, long long total) const
 {
-    bool failed = false;
-#pragma omp parallel num_threads(team_size(rows, total)) reduction(|| : failed)
+#pragma omp parallel num_threads(team_size(rows, total))
     {
 #pragma omp for schedule(static)
-        for (long long offset = 0; offset < total; offset += rows) {
-            if (!failed)
-                failed = !transform_column(xr + offset, yr + offset, rows);
-        }
+        for (long long offset = 0; offset < total; offset += rows)
+            (this->*order)(xr + offset, yr + offset, rows);
     }
-    return failed;
 }
 
-bool QUELT::transform_columns_complex(const double* xr, double* yr, const double* xi, double* yi,
-    long long rows, long long total) const
+void QUELT::transform_columns_complex(const double* xr, double* yr, const double* xi, double* yi, long long rows,
+    long long total) const
 {
-    bool failed = false;
-#pragma omp parallel num_threads(team_size(rows, total)) reduction(|| : failed)
+#pragma omp parallel num_threads(team_size(rows, total))
     {
 #pragma omp for schedule(static)
         for (long long offset = 0; offset < total; offset += rows) {
-            if (!failed)
-                failed = !transform_column(xr + offset, yr + offset, rows)
-                    || !transform_column(xi + offset, yi + offset, rows);
+            (this->*order)(xr + offset, yr + offset, rows);
+            (this->*order)(xi + offset, yi + offset, rows);
         }
     }
-    return failed;
 }
 
 static const char* const message_arguments = "One output and one input required.";
 static const char* const message_class = "Input must be a full double array.";
 static const char* const message_length = "Number of elements must be a power of 2 greater than 0.";
 static const char* const message_too_long = "Number of elements exceeds 2^32-1.";
-static const char* const message_order = "Order must be numeric.";
-static const char* const message_memory = "Out of memory.";
+static const char* const message_order_name = "Order must be 'sequency', 'hadamard', 'natural', 'dyadic' or 'paley'.";
+static const char* const message_order_class =
+    "Order must be a number or one of 'sequency', 'hadamard', 'natural', 'dyadic', 'paley'.";
+static const char* const message_order_sparse = "Order must be full, not sparse.";
+
+enum class ordering { sequency, natural, dyadic };
+
+// Whether text, compared without regard to case, is name (given in lower case).
+static bool names(const char* text, const char* name)
+{
+    for (; *name != '\0'; ++text, ++name) {
+        const char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
+        if (c != *name)
+            return false;
+    }
+    return *text == '\0';
+}
+
+// The order a call asks for. An empty order argument stands for the default. A number or a logical
+// counts by the real part of its first element, and the ordered comparison sends NaN to natural
+// order; a text names the order. Nothing else is read, so no argument can be read beyond its data.
+static ordering order_asked(int nrhs, const mxArray** prhs)
+{
+    if (nrhs < 2 || mxIsEmpty(prhs[1]))
+        return ordering::sequency;
+    const mxArray* choice = prhs[1];
+    if (mxIsSparse(choice))
+        mexErrMsgTxt(message_order_sparse);
+    if (mxIsNumeric(choice) || mxIsLogical(choice))
+        return mxGetScalar(choice) < 2.0 ? ordering::sequency : ordering::natural;
+    if (!mxIsChar(choice))
+        mexErrMsgTxt(message_order_class);
+    // Longer than any name, so that a longer text cannot pass for one cut short.
+    char text[16];
+    if (mxGetM(choice) != 1 || mxGetString(choice, text, sizeof text) != 0)
+        mexErrMsgTxt(message_order_name);
+    if (names(text, "sequency"))
+        return ordering::sequency;
+    if (names(text, "hadamard") || names(text, "natural"))
+        return ordering::natural;
+    if (names(text, "dyadic") || names(text, "paley"))
+        return ordering::dyadic;
+    mexErrMsgTxt(message_order_name);
+    return ordering::sequency;
+}
 
 // The whole call. Every refusal comes before the result array is created, so a refused call leaves
 // nothing behind; mexErrMsgTxt does not return.
@@ -821,17 +1033,9 @@ QUELT::QUELT(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs)
 
     is_vector = rows == 1 || columns == 1;
 
-    // An empty order argument stands for the default. Otherwise only the real part of its first
-    // element counts; the ordered comparison sends NaN to natural order.
-    bool sequency = true;
-    if (nrhs >= 2 && !mxIsEmpty(prhs[1])) {
-        const mxArray* choice = prhs[1];
-        if (mxIsSparse(choice) || !(mxIsNumeric(choice) || mxIsLogical(choice)))
-            mexErrMsgTxt(message_order);
-        sequency = mxGetScalar(choice) < 2.0;
-    }
-    if (sequency) {
-        order = &QUELT::order_sequency_single;
+    const ordering asked = order_asked(nrhs, prhs);
+    if (asked != ordering::natural) {
+        order = asked == ordering::sequency ? &QUELT::order_sequency_single : &QUELT::order_dyadic;
         if (k <= 8) {
             bitreverse = bitreverse8;
             shift = 8 - k;
@@ -849,7 +1053,7 @@ QUELT::QUELT(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs)
         }
     }
 
-    // The host ends the call itself when it cannot create the array.
+    // The host ends the call itself when it cannot create the array; nothing after it can fail.
     plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(columns),
         is_complex ? mxCOMPLEX : mxREAL);
     const double* xr = mxGetPr(input);
@@ -861,18 +1065,15 @@ QUELT::QUELT(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs)
         yi = mxGetPi(plhs[0]);
     }
 
-    bool failed;
     if (is_vector) {
-        failed = !transform_column(xr, yr, length);
-        if (!failed && is_complex)
-            failed = !transform_column(xi, yi, length);
+        (this->*order)(xr, yr, length);
+        if (is_complex)
+            (this->*order)(xi, yi, length);
     } else if (is_complex) {
-        failed = transform_columns_complex(xr, yr, xi, yi, rows, rows * columns);
+        transform_columns_complex(xr, yr, xi, yi, rows, rows * columns);
     } else {
-        failed = transform_columns_real(xr, yr, rows, rows * columns);
+        transform_columns_real(xr, yr, rows, rows * columns);
     }
-    if (failed)
-        mexErrMsgTxt(message_memory);
 }
 
 #if defined(_WIN32)

@@ -15,6 +15,15 @@
 
 namespace {
 
+bool four_lanes_usable()
+{
+#if defined(QUELT_VECTORS) && defined(__x86_64__)
+    return avx2_usable;
+#else
+    return false;
+#endif
+}
+
 std::string show_first_difference(const std::vector<double>& expected, const double* actual, long long at)
 {
     if (at < 0)
@@ -46,8 +55,13 @@ struct butterfly_path {
 };
 
 const butterfly_path butterfly_paths[] = {
-    {"sse2", fwht_sse2, 2, false},
-    {"avx2", fwht_avx2, 8, true},
+    {"plain", fwht_plain, 2, false},
+#if defined(QUELT_VECTORS)
+    {"two lanes", fwht_two_lanes, 2, false},
+#if defined(__x86_64__)
+    {"four lanes", fwht_four_lanes, 8, true},
+#endif
+#endif
     {"dispatched", fwht, 2, false},
 };
 
@@ -89,7 +103,7 @@ TEST(Butterfly, EveryPathMatchesThePlainLoopAtEveryLength)
             reference::fwht(x.data(), expected.data(), n);
             std::vector<double> in(n + 8), out(n + 8);
             for (const butterfly_path& path : butterfly_paths) {
-                if (n < path.shortest || (path.needs_avx2 && !avx2_usable))
+                if (n < path.shortest || (path.needs_avx2 && !four_lanes_usable()))
                     continue;
                 for (const auto& placement : placements) {
                     double* const input = reinterpret_cast<double*>(
@@ -123,7 +137,7 @@ TEST(Butterfly, TheLongestColumnsMatchAsAllocated)
         std::vector<double> expected(n);
         reference::fwht(x.data(), expected.data(), n);
         for (const butterfly_path& path : butterfly_paths) {
-            if (path.needs_avx2 && !avx2_usable)
+            if (path.needs_avx2 && !four_lanes_usable())
                 continue;
             std::vector<double> output(n);
             path.run(x.data(), output.data(), n);
@@ -133,21 +147,19 @@ TEST(Butterfly, TheLongestColumnsMatchAsAllocated)
     }
 }
 
+#if defined(QUELT_VECTORS) && defined(__x86_64__)
 // An independent reading of the same processor features: the compiler runtime's.
 TEST(Butterfly, TheAvx2PathIsTakenExactlyWhereTheProcessorAndSystemAllowIt)
 {
-#if defined(__x86_64__)
     __builtin_cpu_init();
     EXPECT_EQ(avx2_usable, __builtin_cpu_supports("avx2") != 0);
-#else
-    EXPECT_FALSE(avx2_usable);
-#endif
 }
+#endif
 
 // ---------------------------------------------------------------------------------------------
-// The reordering: with sample i holding the value i, the result spells out which natural index each
-// sequency position takes. Every path, every length from 2 to 2^22 (the tiles from 64 on), and the
-// first two lengths of the widest bit reversals in use.
+// Sequency and dyadic order: the relabelled network on every path, held bit for bit to the natural
+// plain loop followed by the plain reordering, for every length from 2 to 2^22 and beyond the widths
+// of the bit reversal in use, at every placement of input and output.
 
 long long (*width_for(int k, long long* shift))(long long)
 {
@@ -156,61 +168,148 @@ long long (*width_for(int k, long long* shift))(long long)
     return k <= 8 ? bitreverse8 : k <= 16 ? bitreverse16 : k <= 24 ? bitreverse24 : bitreverse32;
 }
 
-typedef void (*tile_gather)(double*, const double*, long long, const tile_layout&, long long (*)(long long), long long);
+typedef void (*relabelled)(const double*, double*, long long, long long (*)(long long), long long);
 
-struct reordering_path {
+struct relabelled_path {
     const char* name;
-    tile_gather gather; // null: the dispatched reorder_sequency, copy included
+    relabelled sequency, dyadic;
     long long shortest;
     bool needs_avx2;
 };
 
-const reordering_path reordering_paths[] = {
-    {"scalar tiles", gather_sequency_scalar, 64, false},
-    {"sse2 tiles", gather_sequency_sse2, 64, false},
-    {"avx2 tiles", gather_sequency_avx2, 64, true},
-    {"dispatched", nullptr, 2, false},
+const relabelled_path relabelled_paths[] = {
+    {"plain", fwht_reversed_plain<true>, fwht_reversed_plain<false>, 2, false},
+#if defined(QUELT_VECTORS)
+    {"two lanes", fwht_reversed_two_lanes<true>, fwht_reversed_two_lanes<false>, 64, false},
+#if defined(__x86_64__)
+    {"four lanes", fwht_reversed_four_lanes<true>, fwht_reversed_four_lanes<false>, 64, true},
+#endif
+#endif
+    {"dispatched", fwht_reversed<true>, fwht_reversed<false>, 2, false},
 };
 
-TEST(Reordering, EveryPathPutsEveryIndexWhereThePlainLoopPutsIt)
+struct expected_orders {
+    std::vector<double> sequency, dyadic;
+};
+
+expected_orders plain_orders(const std::vector<double>& x)
 {
-    std::vector<int> lengths;
-    for (int k = 1; k <= 22; ++k)
-        lengths.push_back(k);
-    lengths.push_back(24);
-    lengths.push_back(25);
-    for (int k : lengths) {
-        const long long n = 1LL << k;
-        std::vector<double> natural(n);
-        for (long long i = 0; i < n; ++i)
-            natural[i] = static_cast<double>(i);
-        std::vector<double> expected = natural;
-        reference::order_sequency(expected.data(), n);
-        long long shift;
-        long long (*reverse)(long long) = width_for(k, &shift);
-        for (const reordering_path& path : reordering_paths) {
-            if (n < path.shortest || (path.needs_avx2 && !avx2_usable))
-                continue;
-            std::vector<double> column = natural, scratch(n, -1.0);
-            if (path.gather == nullptr) {
-                reorder_sequency(column.data(), scratch.data(), n, reverse, shift);
-            } else {
-                const tile_layout layout = layout_of_tiles(n, reverse, shift);
-                // The vector tiles are only taken for layouts they fit; every length must fit.
-                ASSERT_TRUE(layout.in_vectors) << "n = 2^" << k << ": the tiles' sources are not runs the vectors can move";
-                scratch = column;
-                path.gather(column.data(), scratch.data(), n, layout, reverse, shift);
+    const long long n = static_cast<long long>(x.size());
+    expected_orders e;
+    e.sequency.resize(n);
+    reference::fwht(x.data(), e.sequency.data(), n);
+    e.dyadic = e.sequency;
+    reference::order_sequency(e.sequency.data(), n);
+    reference::order_dyadic(e.dyadic.data(), n);
+    return e;
+}
+
+// Runs both orders of a path on input at output, each against its expected column.
+void check_orders(const relabelled_path& path, const expected_orders& e, const double* input, double* output,
+    long long n, int k, const std::string& where)
+{
+    long long shift;
+    long long (*reverse)(long long) = width_for(k, &shift);
+    for (bool sequency : {true, false}) {
+        std::fill(output, output + n, 1.0);
+        (sequency ? path.sequency : path.dyadic)(input, output, n, reverse, shift);
+        const std::vector<double>& expected = sequency ? e.sequency : e.dyadic;
+        const long long at = first_difference_at(expected, output);
+        ASSERT_EQ(at, -1) << path.name << (sequency ? ", sequency" : ", dyadic") << ", n = 2^" << k << where << ": "
+                          << show_first_difference(expected, output, at);
+    }
+}
+
+TEST(Relabelled, EveryPathMatchesThePlainLoopsInBothOrdersAtEveryLength)
+{
+    std::mt19937_64 rng(21);
+    for (const sample_kind& kind : sample_kinds) {
+        for (int k = 1; k <= kind.longest_k; ++k) {
+            const long long n = 1LL << k;
+            const std::vector<double> x = kind.make(rng, n);
+            const expected_orders e = plain_orders(x);
+            std::vector<double> in(n + 8), out(n + 8);
+            for (const relabelled_path& path : relabelled_paths) {
+                if (n < path.shortest || (path.needs_avx2 && !four_lanes_usable()))
+                    continue;
+                for (const auto& placement : placements) {
+                    double* const input = reinterpret_cast<double*>(
+                        (reinterpret_cast<unsigned long long>(in.data()) + 63) & ~63ULL) + placement[0];
+                    double* const output = reinterpret_cast<double*>(
+                        (reinterpret_cast<unsigned long long>(out.data()) + 63) & ~63ULL) + placement[1];
+                    if (input + n > in.data() + in.size() || output + n > out.data() + out.size())
+                        continue;
+                    std::copy(x.begin(), x.end(), input);
+                    const std::string where = std::string(", ") + kind.name + ", input +"
+                        + std::to_string(placement[0]) + ", output +" + std::to_string(placement[1]);
+                    check_orders(path, e, input, output, n, k, where);
+                    if (HasFatalFailure())
+                        return;
+                    ASSERT_EQ(first_difference_at(x, input), -1) << path.name << " wrote to its input";
+                }
             }
-            const long long at = first_difference_at(expected, column.data());
-            ASSERT_EQ(at, -1) << path.name << ", n = 2^" << k << ": position " << at << " took index " << column[at]
-                              << ", not " << expected[at];
+        }
+    }
+}
+
+// Past 2^22 the first pass asks for its runs ahead, and the widest bit reversals come into use.
+TEST(Relabelled, TheLongestColumnsMatchAsAllocated)
+{
+    std::mt19937_64 rng(22);
+    for (int k : {23, 24, 25}) {
+        const long long n = 1LL << k;
+        const std::vector<double> x = random_doubles(rng, n);
+        const expected_orders e = plain_orders(x);
+        std::vector<double> output(n);
+        for (const relabelled_path& path : relabelled_paths) {
+            if (path.shortest > 2 && k == 25)
+                continue; // the dispatched path runs the same kernel
+            if (path.needs_avx2 && !four_lanes_usable())
+                continue;
+            check_orders(path, e, x.data(), output.data(), n, k, "");
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// A row of the Hadamard matrix transforms to n at its own natural index and to 0 everywhere else, so
+// where the n lands shows which natural index an order puts at each position.
+TEST(Relabelled, ShortColumnsTakeTheKnownNaturalIndices)
+{
+    struct known {
+        int k;
+        std::vector<long long> sequency, dyadic;
+    };
+    const known cases[] = {
+        {2, {0, 2, 3, 1}, {0, 2, 1, 3}},
+        {3, {0, 4, 6, 2, 3, 7, 5, 1}, {0, 4, 2, 6, 1, 5, 3, 7}},
+        {4, {0, 8, 12, 4, 6, 14, 10, 2, 3, 11, 15, 7, 5, 13, 9, 1}, {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15}},
+    };
+    for (const known& c : cases) {
+        const long long n = 1LL << c.k;
+        for (long long row = 0; row < n; ++row) {
+            std::vector<double> x(n);
+            for (long long j = 0; j < n; ++j)
+                x[j] = reference::hadamard_sign(row, j);
+            long long shift;
+            long long (*reverse)(long long) = width_for(c.k, &shift);
+            std::vector<double> sequency(n), dyadic(n);
+            fwht_reversed<true>(x.data(), sequency.data(), n, reverse, shift);
+            fwht_reversed<false>(x.data(), dyadic.data(), n, reverse, shift);
+            for (long long p = 0; p < n; ++p) {
+                EXPECT_EQ(sequency[p], c.sequency[p] == row ? static_cast<double>(n) : 0.0)
+                    << "sequency, n = " << n << ", row " << row << ", position " << p;
+                EXPECT_EQ(dyadic[p], c.dyadic[p] == row ? static_cast<double>(n) : 0.0)
+                    << "dyadic, n = " << n << ", row " << row << ", position " << p;
+            }
         }
     }
 }
 
 // ---------------------------------------------------------------------------------------------
-// The module as built, through the host: the lengths beyond those the main suite covers, both
-// orders, real and imaginary parts.
+// The module as built, through the host: the lengths beyond those the main suite covers, every
+// order, real and imaginary parts.
 
 TEST(Module, LongVectorsMatchThePlainLoopsInBothOrders)
 {
@@ -219,17 +318,22 @@ TEST(Module, LongVectorsMatchThePlainLoopsInBothOrders)
         const long long n = 1LL << k;
         const std::vector<double> re = random_doubles(rng, n), im = random_doubles(rng, n);
         array input = column(re, im);
-        for (bool sequency : {true, false}) {
-            array order = scalar(sequency ? 1.0 : 2.0);
+        for (const char* name : {"sequency", "hadamard", "dyadic"}) {
+            const std::string order_name = name;
+            array order(mxCreateString(name));
             outcome r = call({input.get(), order.get()});
             ASSERT_FALSE(r.failed) << r.message;
-            const std::vector<double> expected_re = reference::transform(re, sequency);
-            const std::vector<double> expected_im = reference::transform(im, sequency);
+            std::vector<double> expected_re = reference::transform(re, order_name == "sequency");
+            std::vector<double> expected_im = reference::transform(im, order_name == "sequency");
+            if (order_name == "dyadic") {
+                reference::order_dyadic(expected_re.data(), n);
+                reference::order_dyadic(expected_im.data(), n);
+            }
             const long long at_re = first_difference_at(expected_re, mxGetPr(r.result.get()));
             const long long at_im = first_difference_at(expected_im, mxGetPi(r.result.get()));
-            EXPECT_EQ(at_re, -1) << "n = 2^" << k << (sequency ? " sequency" : " natural") << ", real part: "
+            EXPECT_EQ(at_re, -1) << "n = 2^" << k << " " << name << ", real part: "
                                  << show_first_difference(expected_re, mxGetPr(r.result.get()), at_re);
-            EXPECT_EQ(at_im, -1) << "n = 2^" << k << (sequency ? " sequency" : " natural") << ", imaginary part: "
+            EXPECT_EQ(at_im, -1) << "n = 2^" << k << " " << name << ", imaginary part: "
                                  << show_first_difference(expected_im, mxGetPi(r.result.get()), at_im);
         }
     }

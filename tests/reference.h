@@ -52,6 +52,15 @@ inline void order_sequency(double* column, long long n)
         column[j] = scratch[reverse_bits(j ^ (j >> 1), k)];
 }
 
+// Position p takes natural coefficient rev_k(p), gathered from a copy, in ascending order.
+inline void order_dyadic(double* column, long long n)
+{
+    const int k = log2_exact(n);
+    std::vector<double> scratch(column, column + n);
+    for (long long p = 1; p < n; ++p)
+        column[p] = scratch[reverse_bits(p, k)];
+}
+
 inline std::vector<double> transform(const std::vector<double>& x, bool sequency)
 {
     std::vector<double> y(x.size());

@@ -9,6 +9,8 @@ quelt_stub(@rpath/libmx.dylib
     _mxGetPi
     _mxGetPr
     _mxGetScalar
+    _mxGetString
+    _mxIsChar
     _mxIsComplex
     _mxIsDouble
     _mxIsEmpty
@@ -22,28 +24,22 @@ quelt_stub(@rpath/libmex.dylib
 # LLVM's OpenMP runtime, the one clang's -fopenmp calls into; Intel's libiomp5 has the same entries.
 quelt_stub(@rpath/libomp.dylib
     ___kmpc_barrier
-    ___kmpc_end_reduce_nowait
     ___kmpc_for_static_fini
     ___kmpc_for_static_init_8
     ___kmpc_fork_call
     ___kmpc_global_thread_num
     ___kmpc_push_num_threads
-    ___kmpc_reduce_nowait
     _omp_get_max_threads)
 
-# On a Mac libc++.1 re-exports the C++ ABI library (operator new and delete, exceptions); the stub
-# lists those symbols as its own, which binds them the same way.
+# On a Mac libc++.1 re-exports the C++ ABI library (what an exception leaving an OpenMP region ends
+# in); the stub lists those symbols as its own, which binds them the same way.
 quelt_stub(/usr/lib/libc++.1.dylib
     __ZSt9terminatev
-    __ZdaPv
-    __Znam
     ___cxa_begin_catch
-    ___cxa_end_catch
     ___gxx_personality_v0)
 
 # The C library, the stack protector and dyld's lazy binder, which the linker itself asks for.
 quelt_stub(/usr/lib/libSystem.B.dylib
     ___stack_chk_fail
     ___stack_chk_guard
-    _memcpy
     dyld_stub_binder)

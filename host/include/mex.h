@@ -91,6 +91,7 @@ MX_API double* mxGetPi(const mxArray* array);
 MX_API void* mxGetData(const mxArray* array);
 MX_API void* mxGetImagData(const mxArray* array);
 MX_API double mxGetScalar(const mxArray* array);
+MX_API int mxGetString(const mxArray* array, char* text, mwSize length);
 
 /* libmex */
 MX_API void mexErrMsgTxt(const char* message);

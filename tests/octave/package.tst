@@ -12,6 +12,8 @@
 %! unwind_protect
 %!   pkg ("prefix", fullfile (folder, "packages"), fullfile (folder, "packages"));
 %!   pkg ("local_list", fullfile (folder, "octave_packages"));
+%!   ## Packages the system has installed (Debian's octave-* packages) stay out of the lists.
+%!   pkg ("global_list", fullfile (folder, "global_packages"));
 %!   ## -local, here and below: for a root user pkg would otherwise work on the system's list.
 %!   pkg ("install", "-local", tarball);
 %!   installed = pkg ("list", "-local");

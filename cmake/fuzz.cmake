@@ -1,0 +1,57 @@
+# build/fuzz: the module and a libFuzzer target on its argument contract, built with clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer; the test "fuzz" runs it for a minute from the
+# seed corpus, and scripts/fuzz for as long as asked. The fuzzing build is this tree configured
+# again with QUELT_FUZZ_BUILD set, which makes it build these two and nothing else.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    return()
+endif()
+
+if(QUELT_FUZZ_BUILD)
+    # Coverage feedback from the module itself; its sanitizer runtimes come from the fuzz program.
+    target_compile_options(quelt PRIVATE -fsanitize=fuzzer-no-link)
+    target_link_options(quelt PRIVATE -Wl,-z,undefs)
+
+    add_executable(quelt_fuzz tests/fuzz/quelt_fuzz.cpp tests/support.cpp tests/scratch_failure.cpp)
+    target_compile_options(quelt_fuzz PRIVATE -fsanitize=fuzzer-no-link)
+    target_compile_definitions(quelt_fuzz PRIVATE QUELT_FUZZ_MODULE="${QUELT_LINUX_MODULE}")
+    target_link_options(quelt_fuzz PRIVATE -fsanitize=fuzzer)
+    # The OpenMP runtime is loaded with the program, not later with the module: clang 14's leak
+    # checker misreads the thread-local storage of a library opened at run time and crashes on it
+    # when the runtime's threads are scanned.
+    target_link_libraries(quelt_fuzz PRIVATE mx mex OpenMP::OpenMP_CXX)
+    # The module's array new must bind to the program's, as in the suites.
+    set_target_properties(quelt_fuzz PROPERTIES ENABLE_EXPORTS ON)
+    add_dependencies(quelt_fuzz quelt)
+    return()
+endif()
+
+find_program(QUELT_CLANGXX NAMES clang++-14 clang++)
+if(NOT QUELT_CLANGXX)
+    message(STATUS "clang++ not found: the fuzz target is not built")
+    return()
+endif()
+
+include(ExternalProject)
+set(quelt_fuzz_flags "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g")
+ExternalProject_Add(quelt_fuzz_build
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${PROJECT_BINARY_DIR}/fuzz
+    PREFIX ${PROJECT_BINARY_DIR}/externals
+    CMAKE_ARGS
+        -DCMAKE_BUILD_TYPE=Release
+        -DCMAKE_CXX_COMPILER=${QUELT_CLANGXX}
+        "-DCMAKE_CXX_FLAGS=${quelt_fuzz_flags}"
+        "-DCMAKE_EXE_LINKER_FLAGS=${quelt_fuzz_flags}"
+        "-DCMAKE_SHARED_LINKER_FLAGS=${quelt_fuzz_flags}"
+        "-DCMAKE_MODULE_LINKER_FLAGS=${quelt_fuzz_flags}"
+        -DBUILD_TESTING=OFF
+        -DQUELT_OCTAVE=OFF
+        -DQUELT_FUZZ=ON
+        -DQUELT_FUZZ_BUILD=ON
+    INSTALL_COMMAND "")
+ExternalProject_Add_StepDependencies(quelt_fuzz_build build ${QUELT_TREE_SOURCES})
+
+if(BUILD_TESTING)
+    add_test(NAME fuzz COMMAND ${PROJECT_SOURCE_DIR}/tests/fuzz/run ${PROJECT_BINARY_DIR}/fuzz 60)
+    set_tests_properties(fuzz PROPERTIES TIMEOUT 300)
+endif()
