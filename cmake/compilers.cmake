@@ -1,6 +1,7 @@
-# The same source through every compiler it claims: warning-free compiles with each, and a whole
-# Linux build of the module and the suites on the plain C++ path (QUELT_PLAIN_CXX), the path that
-# compilers without GNU vector extensions (MSVC) take. MSVC itself is not here to try.
+# The same source through every compiler it claims: warning-free compiles with each, a whole Linux
+# build of the module and the suites on the plain C++ path (QUELT_PLAIN_CXX), the path that
+# compilers without GNU vector extensions (MSVC) take, and that path as such a compiler would get
+# it. MSVC itself is not here to try.
 if(CMAKE_CROSSCOMPILING OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return()
 endif()
@@ -60,4 +61,13 @@ foreach(entry ${quelt_compilers})
         ${PROJECT_SOURCE_DIR}/host/include ${QUELT_COMPILER_${name}} ${entry})
     add_test(NAME warnings_${name} COMMAND ${compile})
     add_test(NAME warnings_${name}_plain_cxx COMMAND ${compile} -DQUELT_PLAIN_CXX)
+endforeach()
+
+# The plain path as a compiler without GNU extensions gets it: chosen without the define, compiled
+# pedantically, no GNU spelling left in it.
+foreach(name gcc12 clang14)
+    if(QUELT_COMPILER_${name})
+        add_test(NAME without_gnu_${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/check_without_gnu
+            ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/host/include ${QUELT_COMPILER_${name}})
+    endif()
 endforeach()
