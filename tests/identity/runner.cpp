@@ -32,8 +32,8 @@ struct samples {
     std::vector<double> re, im;
 };
 
-// Every input is called twice: as quelt(x), and as quelt(x, 2).
-const char* const orders[] = {"sequency", "natural"};
+// Every input is called in each order: as quelt(x), quelt(x, 2) and quelt(x, 'dyadic').
+const char* const orders[] = {"sequency", "natural", "dyadic"};
 
 std::vector<samples> fixed_inputs()
 {
@@ -158,12 +158,12 @@ int transform(const std::string& module_path, const std::string& in, const std::
     for (samples x : read_manifest(in + "/cases.txt")) {
         read_samples(in, x);
         array input = matrix(x.rows, x.columns, x.re, x.im);
-        array natural = scalar(2.0);
+        array natural = scalar(2.0), dyadic(mxCreateString("dyadic"));
         for (const char* order : orders) {
-            const bool sequency = std::string(order) == "sequency";
-            const mxArray* prhs[] = {input.get(), natural.get()};
+            const std::string name = order;
+            const mxArray* prhs[] = {input.get(), name == "dyadic" ? dyadic.get() : natural.get()};
             mxArray* plhs[1] = {nullptr};
-            if (host_call(host_module_entry(module), 1, plhs, sequency ? 1 : 2, prhs, error, sizeof error))
+            if (host_call(host_module_entry(module), 1, plhs, name == "sequency" ? 1 : 2, prhs, error, sizeof error))
                 fail(x.name + " in " + order + " order: " + error);
             array y(plhs[0]);
             samples r;
@@ -258,7 +258,8 @@ int compare(const std::vector<std::string>& dirs)
     std::cout << reference.size() << " results compared across";
     for (const std::string& dir : dirs)
         std::cout << " " << dir;
-    std::cout << ": " << (failures ? std::to_string(failures) + " differ" : std::string("the same bits, NaN matching any NaN")) << "\n";
+    std::cout << ": " << (failures ? std::to_string(failures) + " differ" : std::string("the same bits, NaN matching any NaN"))
+              << "\n";
     return failures ? 1 : 0;
 }
 
