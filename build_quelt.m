@@ -39,7 +39,18 @@ if in_octave
 else
     build_in_matlab(source, outdir);
 end
-copyfile(fullfile(root, 'src', 'quelt.m'), fullfile(outdir, 'quelt.m'));
+write_help(root, fullfile(outdir, 'quelt.m'));
+end
+
+% The help file with the version of package/DESCRIPTION, the one place it is kept, in its version line.
+function write_help(root, target)
+description = fileread(fullfile(root, 'package', 'DESCRIPTION'));
+version = regexp(description, '(?m)^Version:\s*(\S+)', 'tokens', 'once');
+text = fileread(fullfile(root, 'src', 'quelt.m'));
+text = strrep(text, '@QUELT_VERSION@', version{1});
+file = fopen(target, 'w');
+fwrite(file, text);
+fclose(file);
 end
 
 function folder = host_folder(in_octave)

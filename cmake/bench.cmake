@@ -6,7 +6,7 @@ find_package(benchmark QUIET)
 if(benchmark_FOUND)
     add_executable(quelt_kernel_bench bench/kernels.cpp)
     target_include_directories(quelt_kernel_bench PRIVATE host/include)
-    target_link_libraries(quelt_kernel_bench PRIVATE mx mex benchmark::benchmark)
+    target_link_libraries(quelt_kernel_bench PRIVATE mx mex OpenMP::OpenMP_CXX benchmark::benchmark)
 
     add_library(quelt_plain MODULE bench/plain_quelt.cpp)
     target_include_directories(quelt_plain PRIVATE host/include)

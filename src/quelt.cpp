@@ -131,18 +131,26 @@ static void fwht_reversed_plain(const double* in, double* out, long long n, long
         out[p] = in[i] + in[i + 1];
         out[p + half] = in[i] - in[i + 1];
     }
+    // Block by block of twice the span: the pairs are the block's two halves, and whether they
+    // change places is the block's alone.
     for (long long h = n / 4; h >= 1; h /= 2) {
-        for (long long p = 0; p < n; ++p) {
-            if ((p & h) != 0)
-                continue;
-            const double a = out[p];
-            const double b = out[p + h];
-            if (gray && (p & 2 * h) != 0) {
-                out[p] = a - b;
-                out[p + h] = a + b;
+        for (long long block = 0; block < n; block += 2 * h) {
+            double* const lower = out + block;
+            double* const upper = lower + h;
+            if (gray && (block & 2 * h) != 0) {
+                for (long long p = 0; p < h; ++p) {
+                    const double a = lower[p];
+                    const double b = upper[p];
+                    lower[p] = a - b;
+                    upper[p] = a + b;
+                }
             } else {
-                out[p] = a + b;
-                out[p + h] = a - b;
+                for (long long p = 0; p < h; ++p) {
+                    const double a = lower[p];
+                    const double b = upper[p];
+                    lower[p] = a + b;
+                    upper[p] = a - b;
+                }
             }
         }
     }
@@ -533,56 +541,51 @@ static QUELT_INLINE void stages_step_down(double* data, long long total, long lo
         stages_down<2, V, gray>(data, total, size, at);
 }
 
-// The last stages, on groups of R vectors of neighbouring positions: the spans from half the group
-// down to a vector between the registers, then those within the vectors. odd: the bit above the
-// group's widest span is set in its position. Within the vectors, the pairs of every other vector
-// (and of lanes 2 and 3 at span 1) change places in sequency order.
-template <int R, bool gray, bool odd>
-static QUELT_INLINE void last_group(double* p, vector_tag<lanes2>)
+// The spans within the vectors, on two vectors of neighbouring positions: the pairs of the second
+// vector's halves (span 2), and those of lanes 2 and 3 of each vector (span 1), change places in
+// sequency order.
+template <bool gray>
+static QUELT_INLINE void butterflies_inside(lanes2& x, lanes2& y)
 {
-    lanes2 v[R];
-#pragma GCC unroll 8
-    for (int m = 0; m < R; ++m)
-        load_lanes(v[m], p + 2 * m);
-    butterflies_down<R, lanes2, gray, odd>(v);
-#pragma GCC unroll 4
-    for (int m = 0; m < R; m += 2) {
-        const lanes2 lower = QUELT_SHUFFLE2(v[m], v[m + 1], 0, 2), upper = QUELT_SHUFFLE2(v[m], v[m + 1], 1, 3);
-        const lanes2 sum = lower + upper, difference = lower - upper;
-        v[m] = QUELT_SHUFFLE2(sum, difference, 0, 2);
-        v[m + 1] = gray ? QUELT_SHUFFLE2(sum, difference, 3, 1) : QUELT_SHUFFLE2(sum, difference, 1, 3);
-    }
-#pragma GCC unroll 8
-    for (int m = 0; m < R; ++m)
-        store_lanes(p + 2 * m, v[m]);
+    const lanes2 lower = QUELT_SHUFFLE2(x, y, 0, 2), upper = QUELT_SHUFFLE2(x, y, 1, 3);
+    const lanes2 sum = lower + upper, difference = lower - upper;
+    x = QUELT_SHUFFLE2(sum, difference, 0, 2);
+    y = gray ? QUELT_SHUFFLE2(sum, difference, 3, 1) : QUELT_SHUFFLE2(sum, difference, 1, 3);
 }
 
-template <int R, bool gray, bool odd>
-static QUELT_INLINE void last_group(double* p, vector_tag<lanes4>)
+template <bool gray>
+static QUELT_INLINE void butterflies_inside(lanes4& x, lanes4& y)
 {
-    lanes4 v[R];
+    lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 1, 4, 5), upper = QUELT_SHUFFLE4(x, y, 2, 3, 6, 7);
+    lanes4 sum = lower + upper, difference = lower - upper;
+    x = QUELT_SHUFFLE4(sum, difference, 0, 1, 4, 5);
+    y = gray ? QUELT_SHUFFLE4(sum, difference, 6, 7, 2, 3) : QUELT_SHUFFLE4(sum, difference, 2, 3, 6, 7);
+    lower = QUELT_SHUFFLE4(x, y, 0, 4, 2, 6);
+    upper = QUELT_SHUFFLE4(x, y, 1, 5, 3, 7);
+    sum = lower + upper;
+    difference = lower - upper;
+    x = gray ? QUELT_SHUFFLE4(sum, difference, 0, 4, 6, 2) : QUELT_SHUFFLE4(sum, difference, 0, 4, 2, 6);
+    y = gray ? QUELT_SHUFFLE4(sum, difference, 1, 5, 7, 3) : QUELT_SHUFFLE4(sum, difference, 1, 5, 3, 7);
+}
+
+// The last stages, on a group of R vectors of neighbouring positions: the spans from half the group
+// down to a vector between the registers, then those within the vectors. odd: the bit above the
+// group's widest span is set in its position.
+template <int R, typename V, bool gray, bool odd>
+static QUELT_INLINE void last_group(double* p)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    V v[R];
 #pragma GCC unroll 8
     for (int m = 0; m < R; ++m)
-        load_lanes(v[m], p + 4 * m);
-    butterflies_down<R, lanes4, gray, odd>(v);
+        load_lanes(v[m], p + lanes * m);
+    butterflies_down<R, V, gray, odd>(v);
 #pragma GCC unroll 4
-    for (int m = 0; m < R; m += 2) {
-        // Span 2.
-        lanes4 lower = QUELT_SHUFFLE4(v[m], v[m + 1], 0, 1, 4, 5), upper = QUELT_SHUFFLE4(v[m], v[m + 1], 2, 3, 6, 7);
-        lanes4 sum = lower + upper, difference = lower - upper;
-        v[m] = QUELT_SHUFFLE4(sum, difference, 0, 1, 4, 5);
-        v[m + 1] = gray ? QUELT_SHUFFLE4(sum, difference, 6, 7, 2, 3) : QUELT_SHUFFLE4(sum, difference, 2, 3, 6, 7);
-        // Span 1.
-        lower = QUELT_SHUFFLE4(v[m], v[m + 1], 0, 4, 2, 6);
-        upper = QUELT_SHUFFLE4(v[m], v[m + 1], 1, 5, 3, 7);
-        sum = lower + upper;
-        difference = lower - upper;
-        v[m] = gray ? QUELT_SHUFFLE4(sum, difference, 0, 4, 6, 2) : QUELT_SHUFFLE4(sum, difference, 0, 4, 2, 6);
-        v[m + 1] = gray ? QUELT_SHUFFLE4(sum, difference, 1, 5, 7, 3) : QUELT_SHUFFLE4(sum, difference, 1, 5, 3, 7);
-    }
+    for (int m = 0; m < R; m += 2)
+        butterflies_inside<gray>(v[m], v[m + 1]);
 #pragma GCC unroll 8
     for (int m = 0; m < R; ++m)
-        store_lanes(p + 4 * m, v[m]);
+        store_lanes(p + lanes * m, v[m]);
 }
 
 template <int R, typename V, bool gray>
@@ -591,9 +594,9 @@ static QUELT_INLINE void last_stages(double* data, long long total, long long at
     const long long group = R * vector_shape<V>::lanes;
     for (long long g = 0; g < total; g += group) {
         if (gray && ((at + g) & group) != 0)
-            last_group<R, gray, true>(data + g, vector_tag<V>());
+            last_group<R, V, gray, true>(data + g);
         else
-            last_group<R, gray, false>(data + g, vector_tag<V>());
+            last_group<R, V, gray, false>(data + g);
     }
 }
 
@@ -640,76 +643,71 @@ static QUELT_INLINE void prefetch_runs(const double* first, long long apart)
 // registers, each lane adding and subtracting the same two samples, lower first, as the plain
 // network. offset[t] is where offset t of a run goes, relative to the run's position: rev_k(t), or
 // for sequency order its top three bits as the swaps of the first three stages leave them.
-static QUELT_INLINE void first_reversed(const double* in, double* out, long long n, long long (*bitreverse)(long long),
-    long long shift, const long long* offset, vector_tag<lanes2>)
+static QUELT_INLINE void first_tile(const double* runs, long long apart, double* line, const long long* offset,
+    vector_tag<lanes2>)
 {
-    const long long eighth = n / 8;
     // Runs c and c + 4 fill neighbouring positions: rev_3(c + 4) = rev_3(c) + 1.
     static const int reversed3[4] = {0, 4, 2, 6};
-    const int bits = __builtin_ctzll(static_cast<unsigned long long>(n)) - 6;
-    const bool far = n >= prefetch_from;
-    for (long long j = 0; j < eighth / 8; ++j) {
-        const long long q = 8 * tile_at(j, bits);
-        double* const line = out + q;
-        const long long r = reversed_index(q, bitreverse, shift);
-        if (far && j + prefetch_tiles_ahead < eighth / 8)
-            prefetch_runs(in + reversed_index(8 * tile_at(j + prefetch_tiles_ahead, bits), bitreverse, shift), eighth);
 #pragma GCC unroll 4
-        for (int c = 0; c < 4; ++c) {
-            lanes2 y[8];
+    for (int c = 0; c < 4; ++c) {
+        lanes2 y[8];
 #pragma GCC unroll 4
-            for (int m = 0; m < 4; ++m) {
-                lanes2 a, b;
-                load_lanes(a, in + r + c * eighth + 2 * m);
-                load_lanes(b, in + r + (c + 4) * eighth + 2 * m);
-                y[2 * m] = QUELT_SHUFFLE2(a, b, 0, 2);
-                y[2 * m + 1] = QUELT_SHUFFLE2(a, b, 1, 3);
-            }
-            butterflies_across<8>(y);
-#pragma GCC unroll 8
-            for (int t = 0; t < 8; ++t)
-                store_lanes(line + offset[t] + reversed3[c], y[t]);
+        for (int m = 0; m < 4; ++m) {
+            lanes2 a, b;
+            load_lanes(a, runs + c * apart + 2 * m);
+            load_lanes(b, runs + (c + 4) * apart + 2 * m);
+            y[2 * m] = QUELT_SHUFFLE2(a, b, 0, 2);
+            y[2 * m + 1] = QUELT_SHUFFLE2(a, b, 1, 3);
         }
+        butterflies_across<8>(y);
+#pragma GCC unroll 8
+        for (int t = 0; t < 8; ++t)
+            store_lanes(line + offset[t] + reversed3[c], y[t]);
     }
 }
 
-static QUELT_INLINE void first_reversed(const double* in, double* out, long long n, long long (*bitreverse)(long long),
-    long long shift, const long long* offset, vector_tag<lanes4>)
+static QUELT_INLINE void first_tile(const double* runs, long long apart, double* line, const long long* offset,
+    vector_tag<lanes4>)
 {
-    const long long eighth = n / 8;
     // Lane l of half g of a line takes run g + run_of_lane[l], whose position is rev_3 of it = 4g + l.
     static const int run_of_lane[4] = {0, 4, 2, 6};
+#pragma GCC unroll 2
+    for (int g = 0; g < 2; ++g) {
+        lanes4 y[8];
+#pragma GCC unroll 2
+        for (int half = 0; half < 2; ++half) {
+            lanes4 x[4];
+#pragma GCC unroll 4
+            for (int l = 0; l < 4; ++l)
+                load_lanes(x[l], runs + (g + run_of_lane[l]) * apart + 4 * half);
+            const lanes4 low01 = QUELT_SHUFFLE4(x[0], x[1], 0, 4, 2, 6);
+            const lanes4 high01 = QUELT_SHUFFLE4(x[0], x[1], 1, 5, 3, 7);
+            const lanes4 low23 = QUELT_SHUFFLE4(x[2], x[3], 0, 4, 2, 6);
+            const lanes4 high23 = QUELT_SHUFFLE4(x[2], x[3], 1, 5, 3, 7);
+            y[4 * half] = QUELT_SHUFFLE4(low01, low23, 0, 1, 4, 5);
+            y[4 * half + 1] = QUELT_SHUFFLE4(high01, high23, 0, 1, 4, 5);
+            y[4 * half + 2] = QUELT_SHUFFLE4(low01, low23, 2, 3, 6, 7);
+            y[4 * half + 3] = QUELT_SHUFFLE4(high01, high23, 2, 3, 6, 7);
+        }
+        butterflies_across<8>(y);
+#pragma GCC unroll 8
+        for (int t = 0; t < 8; ++t)
+            store_lanes(line + offset[t] + 4 * g, y[t]);
+    }
+}
+
+template <typename V>
+static QUELT_INLINE void first_reversed(const double* in, double* out, long long n, long long (*bitreverse)(long long),
+    long long shift, const long long* offset)
+{
+    const long long eighth = n / 8;
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(n)) - 6;
-    const bool far = n >= prefetch_from;
+    const bool beyond_caches = n >= prefetch_from;
     for (long long j = 0; j < eighth / 8; ++j) {
         const long long q = 8 * tile_at(j, bits);
-        double* const line = out + q;
-        const long long r = reversed_index(q, bitreverse, shift);
-        if (far && j + prefetch_tiles_ahead < eighth / 8)
+        if (beyond_caches && j + prefetch_tiles_ahead < eighth / 8)
             prefetch_runs(in + reversed_index(8 * tile_at(j + prefetch_tiles_ahead, bits), bitreverse, shift), eighth);
-#pragma GCC unroll 2
-        for (int g = 0; g < 2; ++g) {
-            lanes4 y[8];
-#pragma GCC unroll 2
-            for (int half = 0; half < 2; ++half) {
-                lanes4 x[4];
-#pragma GCC unroll 4
-                for (int l = 0; l < 4; ++l)
-                    load_lanes(x[l], in + r + (g + run_of_lane[l]) * eighth + 4 * half);
-                const lanes4 low01 = QUELT_SHUFFLE4(x[0], x[1], 0, 4, 2, 6);
-                const lanes4 high01 = QUELT_SHUFFLE4(x[0], x[1], 1, 5, 3, 7);
-                const lanes4 low23 = QUELT_SHUFFLE4(x[2], x[3], 0, 4, 2, 6);
-                const lanes4 high23 = QUELT_SHUFFLE4(x[2], x[3], 1, 5, 3, 7);
-                y[4 * half] = QUELT_SHUFFLE4(low01, low23, 0, 1, 4, 5);
-                y[4 * half + 1] = QUELT_SHUFFLE4(high01, high23, 0, 1, 4, 5);
-                y[4 * half + 2] = QUELT_SHUFFLE4(low01, low23, 2, 3, 6, 7);
-                y[4 * half + 3] = QUELT_SHUFFLE4(high01, high23, 2, 3, 6, 7);
-            }
-            butterflies_across<8>(y);
-#pragma GCC unroll 8
-            for (int t = 0; t < 8; ++t)
-                store_lanes(line + offset[t] + 4 * g, y[t]);
-        }
+        first_tile(in + reversed_index(q, bitreverse, shift), eighth, out + q, offset, vector_tag<V>());
     }
 }
 
@@ -737,7 +735,7 @@ static QUELT_INLINE void fwht_reversed_lanes(const double* in, double* out, long
         const long long p = reversed_index(t, bitreverse, shift);
         offset[t] = gray ? gray_inverse(p) & ~(n / 8 - 1) : p;
     }
-    first_reversed(in, out, n, bitreverse, shift, offset, vector_tag<V>());
+    first_reversed<V>(in, out, n, bitreverse, shift, offset);
 
     long long group = 8 * vector_shape<V>::lanes;
     while (group > n / 8)
@@ -842,6 +840,23 @@ static void fwht(const double* in, double* out, long long n)
 #endif
 }
 
+// Two and four samples, as fwht_short: the relabelled network's additions and subtractions written
+// out. At n = 4 dyadic order takes natural indices 0, 2, 1, 3 and sequency order 0, 2, 3, 1.
+template <bool gray>
+static inline void fwht_reversed_short(const double* in, double* out, long long n)
+{
+    if (n == 2) {
+        out[0] = in[0] + in[1];
+        out[1] = in[0] - in[1];
+    } else {
+        const double a = in[0] + in[1], b = in[2] + in[3], c = in[0] - in[1], d = in[2] - in[3];
+        out[0] = a + b;
+        out[1] = a - b;
+        out[gray ? 3 : 2] = c + d;
+        out[gray ? 2 : 3] = c - d;
+    }
+}
+
 // The same coefficients in dyadic order (gray false) or sequency order (gray true), from the
 // relabelled network: no reordering pass and nothing allocated. Below 64 samples a column is in the
 // first-level cache whole and the plain network costs less than the passes.
@@ -849,7 +864,9 @@ template <bool gray>
 static void fwht_reversed(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
 {
 #if defined(QUELT_VECTORS)
-    if (n < 64)
+    if (n <= 4)
+        fwht_reversed_short<gray>(in, out, n);
+    else if (n < 64)
         fwht_reversed_plain<gray>(in, out, n, bitreverse, shift);
 #if defined(__x86_64__)
     else if (avx2_usable)
@@ -902,10 +919,22 @@ void QUELT::order_dyadic(const double* in, double* out, long long n) const
     fwht_reversed<false>(in, out, n, bitreverse, shift);
 }
 
-#if defined(_OPENMP)
-extern "C" int omp_get_max_threads(void);
+// The runtime's default team size. With GNU compilers it is declared here under a name of its own,
+// bound to the runtime's symbol: omp.h is not at hand in every build (the macOS cross build has no C
+// library headers for it), and a declaration of the runtime's own name would clash with omp.h's
+// wherever both are seen.
+#if defined(_OPENMP) && defined(__GNUC__)
+#define QUELT_STRING(x) #x
+#define QUELT_EXPANDED_STRING(x) QUELT_STRING(x)
+extern "C" int default_team_size(void) __asm__(QUELT_EXPANDED_STRING(__USER_LABEL_PREFIX__) "omp_get_max_threads");
+#elif defined(_OPENMP)
+#include <omp.h>
+static int default_team_size()
+{
+    return omp_get_max_threads();
+}
 #else
-static int omp_get_max_threads()
+static int default_team_size()
 {
     return 1;
 }
@@ -922,7 +951,7 @@ static int team_size(long long rows, long long total)
     if (total < team_from_samples)
         return 1;
     const long long columns = total / rows;
-    const int most = omp_get_max_threads();
+    const int most = default_team_size();
     return columns < most ? static_cast<int>(columns) : most;
 }
 

@@ -92,6 +92,12 @@ const sample_kind sample_kinds[] = {
 // from malloc start), and 8 bytes past.
 const long long placements[][2] = {{0, 0}, {2, 2}, {0, 2}, {2, 0}, {1, 3}};
 
+// The sample offset samples past the first 64-byte boundary in buffer.
+double* placed(std::vector<double>& buffer, long long offset)
+{
+    return reinterpret_cast<double*>((reinterpret_cast<unsigned long long>(buffer.data()) + 63) & ~63ULL) + offset;
+}
+
 TEST(Butterfly, EveryPathMatchesThePlainLoopAtEveryLength)
 {
     std::mt19937_64 rng(11);
@@ -106,10 +112,8 @@ TEST(Butterfly, EveryPathMatchesThePlainLoopAtEveryLength)
                 if (n < path.shortest || (path.needs_avx2 && !four_lanes_usable()))
                     continue;
                 for (const auto& placement : placements) {
-                    double* const input = reinterpret_cast<double*>(
-                        (reinterpret_cast<unsigned long long>(in.data()) + 63) & ~63ULL) + placement[0];
-                    double* const output = reinterpret_cast<double*>(
-                        (reinterpret_cast<unsigned long long>(out.data()) + 63) & ~63ULL) + placement[1];
+                    double* const input = placed(in, placement[0]);
+                    double* const output = placed(out, placement[1]);
                     if (input + n > in.data() + in.size() || output + n > out.data() + out.size())
                         continue;
                     std::copy(x.begin(), x.end(), input);
@@ -233,10 +237,8 @@ TEST(Relabelled, EveryPathMatchesThePlainLoopsInBothOrdersAtEveryLength)
                 if (n < path.shortest || (path.needs_avx2 && !four_lanes_usable()))
                     continue;
                 for (const auto& placement : placements) {
-                    double* const input = reinterpret_cast<double*>(
-                        (reinterpret_cast<unsigned long long>(in.data()) + 63) & ~63ULL) + placement[0];
-                    double* const output = reinterpret_cast<double*>(
-                        (reinterpret_cast<unsigned long long>(out.data()) + 63) & ~63ULL) + placement[1];
+                    double* const input = placed(in, placement[0]);
+                    double* const output = placed(out, placement[1]);
                     if (input + n > in.data() + in.size() || output + n > out.data() + out.size())
                         continue;
                     std::copy(x.begin(), x.end(), input);

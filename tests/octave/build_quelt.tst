@@ -18,6 +18,7 @@
 %!   assert (quelt ((1:8)'), [36; -16; 0; -8; 0; 0; 0; -4]);
 %!   assert (quelt ([(1:8)', (8:-1:1)'], 2), [36 36; -4 4; -8 8; 0 0; -16 16; 0 0; 0 0; 0 0]);
 %!   assert (! isempty (strfind (evalc ("help quelt"), "Y = QUELT(X, ORDER)")));
+%!   assert (isempty (strfind (fileread (fullfile (folder, "quelt.m")), "@QUELT_VERSION@")));
 %! unwind_protect_cleanup
 %!   if (any (strcmp (strsplit (path (), pathsep ()), folder)))
 %!     rmpath (folder);
