@@ -10,7 +10,6 @@
 
 #include <omp.h>
 
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -118,9 +117,23 @@ void matrix(benchmark::State& state, column_transform run)
     state.counters["units"] = static_cast<double>(total / 2 * 12);
 }
 
+// The same bytes moved as the transform's first pass moves them, through the caches, eight samples
+// at a time. Not memcpy: the C library moves long arrays with stores that bypass the caches, which
+// measures something else. The empty asm keeps the compiler from making the loop a call to memcpy.
 void copy_column(const double* in, double* out, long long n, long long (*)(long long), long long)
 {
-    std::memcpy(out, in, static_cast<size_t>(n) * sizeof(double));
+    for (long long j = 0; j < n; j += 8) {
+        lanes2 a, b, c, d;
+        load_lanes(a, in + j);
+        load_lanes(b, in + j + 2);
+        load_lanes(c, in + j + 4);
+        load_lanes(d, in + j + 6);
+        store_lanes(out + j, a);
+        store_lanes(out + j + 2, b);
+        store_lanes(out + j + 4, c);
+        store_lanes(out + j + 6, d);
+        __asm__ __volatile__("" : : : "memory");
+    }
 }
 
 struct form {
@@ -151,7 +164,11 @@ void register_all()
             }
     const form whole[] = {{"plain", copy_column}, {"natural", natural_fast}, {"sequency", fwht_reversed<true>},
         {"dyadic", fwht_reversed<false>}};
-    for (int threads = 1; threads <= omp_get_max_threads(); threads *= 2)
+    std::vector<int> teams;
+    for (int threads = 1; threads < omp_get_max_threads(); threads *= 2)
+        teams.push_back(threads);
+    teams.push_back(omp_get_max_threads());
+    for (int threads : teams)
         for (const form& f : whole)
             benchmark::RegisterBenchmark(
                 (std::string("matrix4096/") + f.name + "/" + std::to_string(threads) + "_threads").c_str(),
