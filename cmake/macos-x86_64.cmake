@@ -1,19 +1,4 @@
-# Cross build for macOS x86-64 on Linux: clang 14's Apple target compiles and ld64.lld links, against
-# text stubs of our own (cmake/macos/stubs.cmake) in place of the libraries a Mac provides. No Apple
-# SDK is used, so nothing here can be linked into a program, let alone run.
-set(CMAKE_SYSTEM_NAME Darwin)
+# Cross build for macOS on x86-64 (Intel Macs, and MATLAB's Intel build under Rosetta), from 10.15 on.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_OSX_DEPLOYMENT_TARGET 10.15)
-set(CMAKE_OSX_SYSROOT "")
-
-set(CMAKE_CXX_COMPILER clang++-14)
-set(CMAKE_CXX_COMPILER_TARGET x86_64-apple-macos10.15)
-
-# The driver links through ld64.lld. -nostdlib keeps its own additions (this machine's library
-# search paths, a run path into this machine's LLVM for OpenMP) out of the link, so the module
-# depends on exactly the stubs it is given.
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld -nostdlib")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-fuse-ld=lld -nostdlib")
-
-# The compiler checks cannot link a test program without the system libraries.
-set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+include(${CMAKE_CURRENT_LIST_DIR}/macos-toolchain.cmake)

@@ -994,6 +994,14 @@ static const char* const message_order_sparse = "Order must be full, not sparse.
 
 enum class ordering { sequency, natural, dyadic };
 
+static long long text_length(const char* text)
+{
+    long long length = 0;
+    while (text[length] != '\0')
+        ++length;
+    return length;
+}
+
 // Whether text, compared without regard to case, is name (given in lower case).
 static bool names(const char* text, const char* name)
 {
@@ -1019,9 +1027,12 @@ static ordering order_asked(int nrhs, const mxArray** prhs)
         return mxGetScalar(choice) < 2.0 ? ordering::sequency : ordering::natural;
     if (!mxIsChar(choice))
         mexErrMsgTxt(message_order_class);
-    // Longer than any name, so that a longer text cannot pass for one cut short.
+    // A name is one row of text. The buffer is longer than any name, so that a longer text cannot
+    // pass for one cut short, and a text is only as long as its characters up to the first NUL, so
+    // that one with a NUL inside cannot pass for what comes before it.
     char text[16];
-    if (mxGetM(choice) != 1 || mxGetString(choice, text, sizeof text) != 0)
+    if (mxGetNumberOfDimensions(choice) != 2 || mxGetM(choice) != 1 || mxGetString(choice, text, sizeof text) != 0
+        || text_length(text) != static_cast<long long>(mxGetN(choice)))
         mexErrMsgTxt(message_order_name);
     if (names(text, "sequency"))
         return ordering::sequency;

@@ -6,6 +6,7 @@ quelt_stub(@rpath/libmx.dylib
     _mxCreateDoubleMatrix_730
     _mxGetM
     _mxGetN
+    _mxGetNumberOfDimensions
     _mxGetPi
     _mxGetPr
     _mxGetScalar

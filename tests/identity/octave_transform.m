@@ -40,11 +40,14 @@ for c = 1:numel(entries{1})
   if entries{4}(c)
     x = complex(x, reshape(read_doubles(fullfile(in, [name '.im']), rows * columns), rows, columns));
   end
-  for order = {'sequency', 'natural'}
-    if strcmp(order{1}, 'sequency')
-      y = quelt(x);
-    else
-      y = quelt(x, 2);
+  for order = {'sequency', 'natural', 'dyadic'}
+    switch order{1}
+      case 'sequency'
+        y = quelt(x);
+      case 'natural'
+        y = quelt(x, 2);
+      otherwise
+        y = quelt(x, 'dyadic');
     end
     result = [name '.' order{1}];
     write_doubles(fullfile(out, [result '.re']), real(y));

@@ -1,8 +1,10 @@
-// The same fixed inputs through every platform's module, compared by the raw bytes of the results.
+// The same fixed inputs through every platform's module, the results compared sample by sample: the
+// same 64 bits, except that a NaN matches any NaN (IEEE 754 leaves a NaN result's sign and payload
+// open, and x86-64 and AArch64 make different ones). A NaN against a number is a difference.
 //
 //   quelt_identity inputs DIR                  writes the fixed inputs to DIR
 //   quelt_identity transform MODULE IN OUT     transforms them with MODULE through the stand-in host
-//   quelt_identity compare DIR DIR...          fails unless every DIR holds the same results
+//   quelt_identity compare DIR DIR...          fails unless every DIR holds the first DIR's results
 //
 // A folder of inputs holds cases.txt, one line "name rows columns complex" per input, and for each
 // input name.re (and name.im when complex): the samples as little-endian doubles in column-major
@@ -30,8 +32,8 @@ struct samples {
     std::vector<double> re, im;
 };
 
-// Every input is called twice: as quelt(x), and as quelt(x, 2).
-const char* const orders[] = {"sequency", "natural"};
+// Every input is called in each order: as quelt(x), quelt(x, 2) and quelt(x, 'dyadic').
+const char* const orders[] = {"sequency", "natural", "dyadic"};
 
 std::vector<samples> fixed_inputs()
 {
@@ -156,12 +158,12 @@ int transform(const std::string& module_path, const std::string& in, const std::
     for (samples x : read_manifest(in + "/cases.txt")) {
         read_samples(in, x);
         array input = matrix(x.rows, x.columns, x.re, x.im);
-        array natural = scalar(2.0);
+        array natural = scalar(2.0), dyadic(mxCreateString("dyadic"));
         for (const char* order : orders) {
-            const bool sequency = std::string(order) == "sequency";
-            const mxArray* prhs[] = {input.get(), natural.get()};
+            const std::string name = order;
+            const mxArray* prhs[] = {input.get(), name == "dyadic" ? dyadic.get() : natural.get()};
             mxArray* plhs[1] = {nullptr};
-            if (host_call(host_module_entry(module), 1, plhs, sequency ? 1 : 2, prhs, error, sizeof error))
+            if (host_call(host_module_entry(module), 1, plhs, name == "sequency" ? 1 : 2, prhs, error, sizeof error))
                 fail(x.name + " in " + order + " order: " + error);
             array y(plhs[0]);
             samples r;
@@ -190,8 +192,10 @@ std::string hex(double v)
     return text;
 }
 
-// Tells how part of one result differs from the first folder's; true when it does not.
-bool same_part(const std::string& what, const std::vector<double>& expected, const std::vector<double>& actual)
+// Tells how part of one result differs from the first folder's; true when it does not. NaNs whose
+// bits differ are counted, and told, but are no difference.
+bool same_part(const std::string& what, const std::vector<double>& expected, const std::vector<double>& actual,
+    long long& other_nans)
 {
     long long differences = 0, first = -1;
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -199,6 +203,8 @@ bool same_part(const std::string& what, const std::vector<double>& expected, con
             if (first < 0)
                 first = static_cast<long long>(i);
             ++differences;
+        } else if (bits_of(expected[i]) != bits_of(actual[i])) {
+            ++other_nans;
         }
     }
     if (differences)
@@ -241,15 +247,19 @@ int compare(const std::vector<std::string>& dirs)
             }
             read_samples(dirs[0], expected);
             read_samples(dirs[d], actual);
-            const bool same = same_part(what + " real part", expected.re, actual.re)
-                & same_part(what + " imaginary part", expected.im, actual.im);
+            long long other_nans = 0;
+            const bool same = same_part(what + " real part", expected.re, actual.re, other_nans)
+                & same_part(what + " imaginary part", expected.im, actual.im, other_nans);
             failures += !same;
+            if (other_nans)
+                std::cout << "NaN bits differ (allowed): " << what << ": " << other_nans << " samples\n";
         }
     }
     std::cout << reference.size() << " results compared across";
     for (const std::string& dir : dirs)
         std::cout << " " << dir;
-    std::cout << ": " << (failures ? std::to_string(failures) + " differ" : std::string("identical")) << "\n";
+    std::cout << ": " << (failures ? std::to_string(failures) + " differ" : std::string("the same bits, NaN matching any NaN"))
+              << "\n";
     return failures ? 1 : 0;
 }
 

@@ -1,0 +1,73 @@
+# The same source through every compiler it claims: warning-free compiles with each, a whole Linux
+# build of the module and the suites on the plain C++ path (QUELT_PLAIN_CXX), the path that
+# compilers without GNU vector extensions (MSVC) take, and that path as such a compiler would get
+# it. MSVC itself is not here to try.
+if(CMAKE_CROSSCOMPILING OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    return()
+endif()
+
+# ---- the plain C++ build: build/plain-cxx ------------------------------------------------------
+# This tree configured again for Linux alone, every sample through the plain path; the compiler of
+# this build, so that the module runs on the OpenMP runtime it ships with.
+include(ExternalProject)
+set(QUELT_PLAIN_CXX_DIR ${PROJECT_BINARY_DIR}/plain-cxx)
+ExternalProject_Add(quelt_plain_cxx
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${QUELT_PLAIN_CXX_DIR}
+    PREFIX ${PROJECT_BINARY_DIR}/externals
+    CMAKE_ARGS
+        -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+        -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+        -DCMAKE_CXX_FLAGS=-DQUELT_PLAIN_CXX
+        -DQUELT_OCTAVE=OFF
+    INSTALL_COMMAND "")
+ExternalProject_Add_StepDependencies(quelt_plain_cxx build ${QUELT_TREE_SOURCES})
+
+if(NOT BUILD_TESTING)
+    return()
+endif()
+
+set(quelt_plain_environment "QUELT_MODULE=${QUELT_PLAIN_CXX_DIR}/linux/quelt.mexa64")
+add_test(NAME plain_cxx_suite COMMAND ${QUELT_PLAIN_CXX_DIR}/quelt_tests --gtest_filter=-Threads.*:Unload.*)
+add_test(NAME plain_cxx_fast COMMAND ${QUELT_PLAIN_CXX_DIR}/quelt_fast_tests)
+add_test(NAME plain_cxx_internals COMMAND ${QUELT_PLAIN_CXX_DIR}/quelt_internals_tests)
+set_tests_properties(plain_cxx_suite plain_cxx_fast plain_cxx_internals PROPERTIES ENVIRONMENT "${quelt_plain_environment}")
+foreach(threads 1 3)
+    add_test(NAME plain_cxx_threads_${threads} COMMAND ${QUELT_PLAIN_CXX_DIR}/quelt_tests --gtest_filter=Threads.*)
+    set_tests_properties(plain_cxx_threads_${threads} PROPERTIES
+        ENVIRONMENT "${quelt_plain_environment};OMP_NUM_THREADS=${threads}")
+endforeach()
+
+# ---- warning-free with every compiler ----------------------------------------------------------
+# Name, then the compiler and the flags that choose its target. Each compiles on both paths: the
+# vector one it takes by itself, and the plain one.
+set(quelt_compilers
+    "gcc11|g++-11"
+    "gcc12|g++-12"
+    "clang14|clang++-14"
+    "mingw_w64|x86_64-w64-mingw32-g++-posix"
+    "aarch64|aarch64-linux-gnu-g++"
+    # The Apple silicon module's own compile: only the compiler's headers, as in cmake/macos/.
+    "macos_arm64|clang++-14|--target=arm64-apple-macos11|-nostdlibinc")
+foreach(entry ${quelt_compilers})
+    string(REPLACE "|" ";" entry "${entry}")
+    list(POP_FRONT entry name compiler)
+    find_program(QUELT_COMPILER_${name} ${compiler})
+    if(NOT QUELT_COMPILER_${name})
+        message(STATUS "${compiler} not found: the source is not compiled with it")
+        continue()
+    endif()
+    set(compile ${PROJECT_SOURCE_DIR}/tests/check_warnings ${PROJECT_SOURCE_DIR}/src/quelt.cpp
+        ${PROJECT_SOURCE_DIR}/host/include ${QUELT_COMPILER_${name}} ${entry})
+    add_test(NAME warnings_${name} COMMAND ${compile})
+    add_test(NAME warnings_${name}_plain_cxx COMMAND ${compile} -DQUELT_PLAIN_CXX)
+endforeach()
+
+# The plain path as a compiler without GNU extensions gets it: chosen without the define, compiled
+# pedantically, no GNU spelling left in it.
+foreach(name gcc12 clang14)
+    if(QUELT_COMPILER_${name})
+        add_test(NAME without_gnu_${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/check_without_gnu
+            ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/host/include ${QUELT_COMPILER_${name}})
+    endif()
+endforeach()
