@@ -55,9 +55,12 @@ set(QUELT_AARCH64_ENVIRONMENT "QUELT_MODULE=${QUELT_AARCH64_MODULE}")
 # 32-bit reversal itself, at every width, in the internals suite.
 set(QUELT_AARCH64_NATIVE_ONLY
     *.TheLongestColumnsMatchAsAllocated:Module.LongVectorsMatchThePlainLoopsInBothOrders:PlainLoops.SequencyAtTheWidestBitReversalsInUse)
+# The address-space tests start the test program again through /proc/self/exe, which under
+# qemu-user is the emulator itself, and limit the emulator's address space, not the program's.
+set(QUELT_AARCH64_NOT_EMULATED *AddressLimit.*)
 
 add_test(NAME aarch64_suite
-    COMMAND ${QUELT_QEMU} ${QUELT_AARCH64_DIR}/quelt_tests --gtest_filter=-Threads.*:Unload.*:${QUELT_AARCH64_NATIVE_ONLY})
+    COMMAND ${QUELT_QEMU} ${QUELT_AARCH64_DIR}/quelt_tests --gtest_filter=-Threads.*:Unload.*:${QUELT_AARCH64_NATIVE_ONLY}:${QUELT_AARCH64_NOT_EMULATED})
 set(QUELT_AARCH64_TESTS aarch64_suite)
 # The OpenMP runtime reads OMP_NUM_THREADS when it starts, so each team size is a process of its own.
 foreach(threads 1 3)

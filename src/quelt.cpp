@@ -234,6 +234,8 @@ static QUELT_INLINE void butterflies_within(lanes2& x, lanes2& y)
     y = QUELT_SHUFFLE2(sum, difference, 1, 3);
 }
 
+// The four-lane forms serve the AVX2 path, which only x86-64 has.
+#if defined(__x86_64__)
 static QUELT_INLINE void butterflies_within(lanes4& x, lanes4& y)
 {
     lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 4, 2, 6), upper = QUELT_SHUFFLE4(x, y, 1, 5, 3, 7);
@@ -247,6 +249,7 @@ static QUELT_INLINE void butterflies_within(lanes4& x, lanes4& y)
     x = QUELT_SHUFFLE4(sum, difference, 0, 1, 4, 5);
     y = QUELT_SHUFFLE4(sum, difference, 2, 3, 6, 7);
 }
+#endif
 
 // log2(R) stages between R vectors whose samples lie one span apart, smallest span first.
 template <int R, typename V>
@@ -288,6 +291,7 @@ static QUELT_INLINE void first_stages(const double* in, double* out, long long s
     }
 }
 
+#if defined(__x86_64__)
 // A four-lane vector whose halves are read from, or written to, two addresses.
 static QUELT_INLINE void load_halves(lanes4& v, const double* low, const double* high)
 {
@@ -308,6 +312,7 @@ static QUELT_INLINE void store_halves(double* low, double* high, const lanes4& v
     store_lanes(low, lanes2(QUELT_HALF(v, 0)));
     store_lanes(high, lanes2(QUELT_HALF(v, 2)));
 }
+#endif
 
 // Spans h, 2h, ..., (R/2)h in place over size samples (h at least a vector), R registers at a time:
 // each register holds the same lanes of R rows of h samples.
@@ -666,6 +671,7 @@ static QUELT_INLINE void first_tile(const double* runs, long long apart, double*
     }
 }
 
+#if defined(__x86_64__)
 static QUELT_INLINE void first_tile(const double* runs, long long apart, double* line, const long long* offset,
     vector_tag<lanes4>)
 {
@@ -695,6 +701,7 @@ static QUELT_INLINE void first_tile(const double* runs, long long apart, double*
             store_lanes(line + offset[t] + 4 * g, y[t]);
     }
 }
+#endif
 
 template <typename V>
 static QUELT_INLINE void first_reversed(const double* in, double* out, long long n, long long (*bitreverse)(long long),
@@ -815,9 +822,6 @@ static bool processor_has_avx2()
 // while a program runs, and asking costs microseconds in a virtual machine, where cpuid traps to the
 // hypervisor, more than the whole transform of a thousand samples. No call ever writes it.
 static const bool avx2_usable = processor_has_avx2();
-#else
-// Elsewhere the two-lane vectors are the processor's own, and there is no wider path to choose.
-static const bool avx2_usable = false;
 #endif
 #endif // vectors
 
