@@ -127,8 +127,8 @@ void register_all()
 //             fitted to the work
 //   after     QUELT_MODULE: the module as built
 //   any team  QUELT_ANY_TEAM_MODULE: the same source with no lower limit on the team
-//             (team_from_samples 0); where its team of two first beats its one thread is where a
-//             team starts to pay, and the module's limit is chosen above that.
+//             (team_from_samples 0); where its teams first beat its one thread is where a team
+//             starts to pay, and the module's limit is chosen from that.
 // A table of medians is printed at the end; --table=FILE writes every median, tab-separated.
 
 mex_function before_entry, any_team_entry;
@@ -213,11 +213,14 @@ std::string micros(double ns)
     return text;
 }
 
+// a / b as a factor, or as a fraction 1/m where it is far below one.
 std::string ratio(double a, double b)
 {
     char text[32];
     if (a <= 0 || b <= 0)
         std::snprintf(text, sizeof text, "-");
+    else if (a / b < 0.095)
+        std::snprintf(text, sizeof text, "1/%.0f", b / a);
     else
         std::snprintf(text, sizeof text, "%.2fx", a / b);
     return text;
@@ -259,8 +262,8 @@ void register_teams(int processors)
             for (int threads : asked)
                 register_team(s, module, std::string(module) == "before" ? &before_entry : &fast_entry, threads);
     for (const shape& s : sweep_shapes()) {
-        register_team(s, "any team", &any_team_entry, 1);
-        register_team(s, "any team", &any_team_entry, 2);
+        for (int threads : {1, 2, processors, 2 * processors})
+            register_team(s, "any team", &any_team_entry, threads);
         for (int threads : {1, 2, processors, 2 * processors})
             register_team(s, "after", &fast_entry, threads);
     }
@@ -290,22 +293,23 @@ void print_teams(const team_reporter& r, int processors)
             ratio(r.at(n, "after", q), r.at(n, "before", q)).c_str());
     }
 
-    std::printf("\nWhere a team pays: the same source with no lower limit on its team, on 1 and 2 threads, and the\n"
-                "module as built on 1, 2, %d and %d threads asked, with its slowest ratio to 1 thread.\n\n",
+    std::printf("\nWhere a team pays: the same source with no lower limit on its team ('any'), and the module as\n"
+                "built, on 1, 2, %d and %d threads asked; the ratios to 1 thread, the slowest of the module's.\n\n",
         p, q);
-    std::printf("%-8s %-20s %10s %10s %7s  %10s %10s %10s %10s %8s\n", "samples", "matrix", "any 1", "any 2",
-        "2/1", "after 1", "after 2", ("after " + std::to_string(p)).c_str(), ("after " + std::to_string(q)).c_str(),
-        "worst/1");
+    std::printf("%-8s %-20s %10s %10s %7s %7s %7s  %10s %10s %10s %10s %8s\n", "samples", "matrix", "any 1", "any 2",
+        "2/1", (std::to_string(p) + "/1").c_str(), (std::to_string(q) + "/1").c_str(), "after 1", "after 2",
+        ("after " + std::to_string(p)).c_str(), ("after " + std::to_string(q)).c_str(), "worst/1");
     for (const shape& s : sweep_shapes()) {
         const std::string n = name_of(s);
         const double one = r.at(n, "after", 1);
         double worst = 0;
         for (int t : {2, p, q})
             worst = std::max(worst, r.at(n, "after", t));
-        std::printf("2^%-6d %-20s %10s %10s %7s  %10s %10s %10s %10s %8s\n",
-            __builtin_ctzll(static_cast<unsigned long long>(s.rows * s.columns)), n.c_str(),
-            micros(r.at(n, "any team", 1)).c_str(), micros(r.at(n, "any team", 2)).c_str(),
-            ratio(r.at(n, "any team", 2), r.at(n, "any team", 1)).c_str(), micros(one).c_str(),
+        const double any = r.at(n, "any team", 1);
+        std::printf("2^%-6d %-20s %10s %10s %7s %7s %7s  %10s %10s %10s %10s %8s\n",
+            __builtin_ctzll(static_cast<unsigned long long>(s.rows * s.columns)), n.c_str(), micros(any).c_str(),
+            micros(r.at(n, "any team", 2)).c_str(), ratio(r.at(n, "any team", 2), any).c_str(),
+            ratio(r.at(n, "any team", p), any).c_str(), ratio(r.at(n, "any team", q), any).c_str(), micros(one).c_str(),
             micros(r.at(n, "after", 2)).c_str(), micros(r.at(n, "after", p)).c_str(),
             micros(r.at(n, "after", q)).c_str(), ratio(worst, one).c_str());
     }

@@ -948,8 +948,8 @@ static int default_team_size()
 // a narrow matrix needs no more threads than it has columns: a team the work cannot use would only
 // cost time, and starting it can fail where the process has little address space left, which ends
 // the whole host inside the OpenMP runtime. Measured (bench/threads): a team of two first beats one
-// thread at about 2^14 samples, but twice as many threads as processors lose to one thread up to
-// 2^16 samples (by up to 2.4x at 2^15, in short columns), and win from 2^17.
+// thread between 2^13 and 2^15 samples (short columns first), but a team of all the processors, or
+// of twice as many threads, still loses to one thread below 2^17 samples, by up to several times.
 static const long long team_from_samples = 1LL << 17;
 
 static int team_size(long long rows, long long total)

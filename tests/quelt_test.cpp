@@ -12,6 +12,7 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -229,17 +230,25 @@ TEST(PlainLoops, NanInOnePartLeavesTheOtherAlone)
 }
 
 // The widths 24 and 32 of the bit reversal begin at 2^17 and 2^25 samples.
-TEST(PlainLoops, TheWidestBitReversalsInUse)
+void expect_plain_loops_at_the_widest_bit_reversals(ordering order)
 {
     std::mt19937_64 rng(8);
     for (int k : {24, 25}) {
+        SCOPED_TRACE("n = 2^" + std::to_string(k));
         const std::vector<double> re = random_doubles(rng, 1LL << k);
         array input = column(re);
-        for (ordering order : {ordering::sequency, ordering::dyadic}) {
-            SCOPED_TRACE("n = 2^" + std::to_string(k) + ", " + name_of(order));
-            EXPECT_BITS(reference::transform(re, order), transformed(input.get(), order));
-        }
+        EXPECT_BITS(reference::transform(re, order), transformed(input.get(), order));
     }
+}
+
+TEST(PlainLoops, SequencyAtTheWidestBitReversalsInUse)
+{
+    expect_plain_loops_at_the_widest_bit_reversals(ordering::sequency);
+}
+
+TEST(PlainLoops, DyadicAtTheWidestBitReversalsInUse)
+{
+    expect_plain_loops_at_the_widest_bit_reversals(ordering::dyadic);
 }
 
 TEST(Calls, TheInputIsLeftUntouched)
@@ -689,6 +698,32 @@ class AddressLimit : public testing::TestWithParam<limited_case> {};
 const char* const limited_shape = "QUELT_LIMITED_SHAPE";
 const long long headroom = 128LL << 20;
 
+long long address_space_in_use()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    statm >> pages;
+    return pages * sysconf(_SC_PAGESIZE);
+}
+
+// Whether an address-space limit holds in this process: an emulator such as qemu-user keeps the
+// limit for itself and lets the program map past it. Probed in a child that maps four times the
+// headroom under the limit.
+bool address_limit_holds()
+{
+    const rlimit limited = {static_cast<rlim_t>(address_space_in_use() + headroom), RLIM_INFINITY};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setrlimit(RLIMIT_AS, &limited) != 0)
+            _exit(2);
+        void* p = mmap(nullptr, 4 * headroom, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        _exit(p == MAP_FAILED ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The child's output and how it ended.
 struct child_run {
     int status = -1;
@@ -738,6 +773,8 @@ child_run run_limited_child(const limited_case& c)
 TEST_P(AddressLimit, ANarrowMatrixNeedsNoWholeTeam)
 {
     const limited_case& c = GetParam();
+    if (!address_limit_holds())
+        GTEST_SKIP() << "an address-space limit does not hold in this process (an emulator?)";
     const child_run run = run_limited_child(c);
     const bool passed = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
     if (c.survives) {
@@ -757,14 +794,6 @@ INSTANTIATE_TEST_SUITE_P(Quelt, AddressLimit,
         limited_case{"vector", 1 << 16, 1, true},
         limited_case{"wide_matrix_on_the_whole_team", 8192, 64, false}),
     [](const testing::TestParamInfo<limited_case>& info) { return std::string(info.param.name); });
-
-long long address_space_in_use()
-{
-    std::ifstream statm("/proc/self/statm");
-    long long pages = 0;
-    statm >> pages;
-    return pages * sysconf(_SC_PAGESIZE);
-}
 
 TEST(AddressLimit, DISABLED_Child)
 {
