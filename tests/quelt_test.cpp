@@ -539,6 +539,13 @@ INSTANTIATE_TEST_SUITE_P(Quelt, OrderArgument,
         order_case{"two_rows", [] { return text({2, 4}, u"sequency"); }, ordering::sequency, messages::order_name},
         order_case{"two_rows_of_a_name", [] { return text({2, 6}, u"ddyyaaddiicc"); }, ordering::sequency,
             messages::order_name},
+        // What a C string would read of a text: up to a NUL, or a row through three dimensions.
+        order_case{"name_then_nul", [] { return text({1, 9}, std::u16string(u"sequency\0", 9)); }, ordering::sequency,
+            messages::order_name},
+        order_case{"name_then_nul_then_more", [] { return text({1, 8}, std::u16string(u"dyadic\0x", 8)); },
+            ordering::sequency, messages::order_name},
+        order_case{"name_through_three_dimensions", [] { return text({1, 3, 2}, u"dyadic"); }, ordering::sequency,
+            messages::order_name},
         // Neither number, logical nor text.
         order_case{"cell", [] { auto d = dims({1, 1}); return array(mxCreateCellArray(2, d.data())); },
             ordering::sequency, messages::order_class},

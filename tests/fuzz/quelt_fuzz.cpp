@@ -308,7 +308,6 @@ struct expectation {
     const char* message = nullptr; // NULL: a result
     std::string host_message;      // when the host refuses to create the result
     ordering order = ordering::sequency;
-    bool may_refuse_the_name = false; // the call may also end with messages::order_name
 };
 
 // Whether the characters spell a name, ASCII letters in either case, and which order it is.
@@ -335,14 +334,6 @@ bool spells_a_name(const std::u16string& chars, ordering* order)
 bool named_order(const input& o, ordering* order)
 {
     return o.dims.size() == 2 && o.dims[0] == 1 && spells_a_name(o.chars, order);
-}
-
-// Texts that spell a name only as a C string reads them, up to a NUL, or column after column
-// through more than two dimensions of one row, are not names; the module may still take them for
-// the name they spell, and is allowed either.
-bool loosely_named_order(const input& o, ordering* order)
-{
-    return o.dims[0] == 1 && spells_a_name(o.chars.substr(0, o.chars.find(u'\0')), order);
 }
 
 bool power_of_two_above_one(long long n)
@@ -377,12 +368,11 @@ expectation expect(int nlhs, int nrhs, const std::vector<input>& in, int trouble
             return e;
         }
         if (o.kind->classid == mxCHAR_CLASS) {
+            // Only one row of text, all of it, can be a name: not what a C string would read
+            // of it up to a NUL, nor a row through more than two dimensions.
             if (!named_order(o, &e.order)) {
-                e.may_refuse_the_name = loosely_named_order(o, &e.order);
-                if (!e.may_refuse_the_name) {
-                    e.message = messages::order_name;
-                    return e;
-                }
+                e.message = messages::order_name;
+                return e;
             }
         } else if (numeric || o.kind->classid == mxLOGICAL_CLASS) {
             e.order = o.first < 2.0 ? ordering::sequency : ordering::natural;
@@ -504,7 +494,6 @@ void record_kind(int nlhs, int nrhs, const std::vector<input>& in, int trouble, 
         ordering named;
         if (i == 1 && in[1].kind->classid == mxCHAR_CLASS && in[1].count() > 0)
             line += named_order(in[1], &named) ? ":name"
-                : loosely_named_order(in[1], &named) ? ":name_as_a_c_string"
                 : in[1].dims.size() == 2 && in[1].dims[0] == 1 ? ":other_text" : ":text_not_a_row";
     }
     line += std::string(" trouble=") + std::to_string(trouble) + " -> " + outcome_kind(e, in.empty() ? nullptr : &in[0]);
@@ -555,10 +544,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fault("an output slot beyond the first was filled", call);
 
     const char* wanted = e.message ? e.message : !e.host_message.empty() ? e.host_message.c_str() : nullptr;
-    if (e.may_refuse_the_name && failed && std::strcmp(message, messages::order_name) == 0) {
-        if (result)
-            fault("a refused call left a result", call);
-    } else if (wanted) {
+    if (wanted) {
         if (!failed)
             fault(std::string("the call returned a result; expected \"") + wanted + "\"", call);
         if (std::strcmp(message, wanted) != 0)

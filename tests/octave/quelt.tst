@@ -121,6 +121,9 @@
 %!   ["sequ"; "ency"],       name
 %!   ["sqec"; "euny"],       name
 %!   ["paley"; "paley"],     name
+%!   ["sequency" char(0)],   name
+%!   ["dyadic" char(0) "x"], name
+%!   reshape("dyadic", 1, 3, 2), name
 %!   {2},                    other
 %!   {"sequency"},           other
 %!   struct("order", 2),     other
