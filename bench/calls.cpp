@@ -1,12 +1,12 @@
-// Whole calls through the stand-in host, the module against the same module with the plain loops
-// (bench/plain_quelt.cpp): vectors of 2^1 ... 2^24 samples in both orders, and a real 2^12 x 2^12
+// Whole calls through the stand-in host, the module against a module made from the plain loops of
+// tests/reference.h (bench/plain_quelt.cpp): vectors of 2^1 ... 2^24 samples in both orders, and a real 2^12 x 2^12
 // matrix on 1, 2, 4, ... threads up to all the processors. Nanoseconds per sample, the ratio to the
 // plain module in the same run.
 //
-// The stand-in host takes its arrays from calloc. With glibc's defaults a call that also allocates a
-// scratch column ends with the top of the heap going back to the system, and the next call faults
-// its result and its scratch in again, page by page; arrays of 32 MiB and more are fresh mappings
-// every time. Both modules pay that alike, and it can outweigh the transform. --keep-heap makes the
+// The stand-in host takes its arrays from calloc. With glibc's defaults a call ends with the top of
+// the heap going back to the system, and the next call faults its result in again, page by page
+// (the plain module's scratch column too); arrays of 32 MiB and more are fresh mappings every time.
+// It can outweigh the transform. --keep-heap makes the
 // allocator keep what it has (M_MMAP_THRESHOLD and M_TRIM_THRESHOLD at 1 GiB), as a host that has
 // been running for a while does; calloc then clears reused memory on the calling thread instead.
 //

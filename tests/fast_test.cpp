@@ -254,7 +254,7 @@ TEST(Relabelled, EveryPathMatchesThePlainLoopsInBothOrdersAtEveryLength)
     }
 }
 
-// Past 2^22 the first pass asks for its runs ahead, and the widest bit reversals come into use.
+// Past 2^22 the columns outgrow the last-level cache, and the widest bit reversals come into use.
 TEST(Relabelled, TheLongestColumnsMatchAsAllocated)
 {
     std::mt19937_64 rng(22);
