@@ -24,25 +24,6 @@ bool four_lanes_usable()
 #endif
 }
 
-std::string show_first_difference(const std::vector<double>& expected, const double* actual, long long at)
-{
-    if (at < 0)
-        return "";
-    char text[160];
-    std::snprintf(text, sizeof text, "first difference at %lld: expected %a (%016llx), actual %a (%016llx)", at,
-        expected[at], static_cast<unsigned long long>(bits_of(expected[at])), actual[at],
-        static_cast<unsigned long long>(bits_of(actual[at])));
-    return text;
-}
-
-long long first_difference_at(const std::vector<double>& expected, const double* actual)
-{
-    for (size_t i = 0; i < expected.size(); ++i)
-        if (!same_bits(expected[i], actual[i]))
-            return static_cast<long long>(i);
-    return -1;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The butterfly: every path, every length from 2 to 2^22 and two beyond, at every placement of
 // the input and the output that changes how the vectors meet the cache lines.
