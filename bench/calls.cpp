@@ -319,17 +319,8 @@ int run_teams(int argc, char** argv)
 {
     FILE* table = nullptr;
     std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--table=", 8) == 0) {
-            table = std::fopen(argv[i] + 8, "w");
-            if (!table) {
-                std::fprintf(stderr, "cannot write %s\n", argv[i] + 8);
-                return 2;
-            }
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
+    if (!take_table_argument(argc, argv, &table, &rest))
+        return 2;
     before_entry = open_module("QUELT_BEFORE_MODULE");
     any_team_entry = open_module("QUELT_ANY_TEAM_MODULE");
     const int processors = omp_get_num_procs();

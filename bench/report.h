@@ -83,23 +83,32 @@ private:
     std::map<std::string, double> plain_, natural_;
 };
 
+// Takes --table=FILE out of the arguments, opening FILE for writing into *table (left null when the
+// argument is not given), and puts the others into *rest; false when FILE cannot be written.
+inline bool take_table_argument(int argc, char** argv, FILE** table, std::vector<char*>* rest)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--table=", 8) == 0) {
+            *table = std::fopen(argv[i] + 8, "w");
+            if (!*table) {
+                std::fprintf(stderr, "cannot write %s\n", argv[i] + 8);
+                return false;
+            }
+        } else {
+            rest->push_back(argv[i]);
+        }
+    }
+    return true;
+}
+
 // Runs the registered benchmarks through the reporter; --table=FILE is taken out of the arguments
 // before the library sees them.
 inline int run_with_ratios(int argc, char** argv, const char* unit)
 {
     FILE* table = nullptr;
     std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--table=", 8) == 0) {
-            table = std::fopen(argv[i] + 8, "w");
-            if (!table) {
-                std::fprintf(stderr, "cannot write %s\n", argv[i] + 8);
-                return 2;
-            }
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
+    if (!take_table_argument(argc, argv, &table, &rest))
+        return 2;
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
     ratio_reporter reporter(unit, table);
