@@ -64,7 +64,11 @@ add_test(NAME windows_unload
     COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_tests.exe --gtest_filter=Unload.*)
 set_tests_properties(windows_unload PROPERTIES ENVIRONMENT "${QUELT_WINDOWS_ENVIRONMENT}")
 set(QUELT_WINDOWS_TESTS windows_suite windows_unload)
-foreach(threads 1 2 3 4 7 16)
+# The teams of the Linux suite but the one far beyond any column count, which under Wine would
+# start thousands of Windows threads for the widest matrices.
+set(quelt_windows_teams ${quelt_teams})
+list(REMOVE_ITEM quelt_windows_teams 99999)
+foreach(threads ${quelt_windows_teams})
     add_test(NAME windows_threads_${threads}
         COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_tests.exe --gtest_filter=Threads.*)
     set_tests_properties(windows_threads_${threads} PROPERTIES
