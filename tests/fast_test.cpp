@@ -79,6 +79,28 @@ double* placed(std::vector<double>& buffer, long long offset)
     return reinterpret_cast<double*>((reinterpret_cast<unsigned long long>(buffer.data()) + 63) & ~63ULL) + offset;
 }
 
+// An input and an output of n samples at one of the placements within in and out. The inputs
+// overlap one another, so each is filled just before it is used.
+struct placed_pair {
+    double* input;
+    double* output;
+    std::string where;
+};
+
+std::vector<placed_pair> placed_pairs(std::vector<double>& in, std::vector<double>& out, long long n)
+{
+    std::vector<placed_pair> pairs;
+    for (const auto& placement : placements) {
+        double* const input = placed(in, placement[0]);
+        double* const output = placed(out, placement[1]);
+        if (input + n > in.data() + in.size() || output + n > out.data() + out.size())
+            continue;
+        pairs.push_back(placed_pair{input, output,
+            ", input +" + std::to_string(placement[0]) + ", output +" + std::to_string(placement[1])});
+    }
+    return pairs;
+}
+
 TEST(Butterfly, EveryPathMatchesThePlainLoopAtEveryLength)
 {
     std::mt19937_64 rng(11);
@@ -92,19 +114,14 @@ TEST(Butterfly, EveryPathMatchesThePlainLoopAtEveryLength)
             for (const butterfly_path& path : butterfly_paths) {
                 if (n < path.shortest || (path.needs_avx2 && !four_lanes_usable()))
                     continue;
-                for (const auto& placement : placements) {
-                    double* const input = placed(in, placement[0]);
-                    double* const output = placed(out, placement[1]);
-                    if (input + n > in.data() + in.size() || output + n > out.data() + out.size())
-                        continue;
-                    std::copy(x.begin(), x.end(), input);
-                    std::fill(output, output + n, 1.0);
-                    path.run(input, output, n);
-                    const long long at = first_difference_at(expected, output);
-                    ASSERT_EQ(at, -1) << path.name << ", " << kind.name << ", n = 2^" << k << ", input +"
-                                      << placement[0] << ", output +" << placement[1] << ": "
-                                      << show_first_difference(expected, output, at);
-                    ASSERT_EQ(first_difference_at(x, input), -1) << path.name << " wrote to its input";
+                for (const placed_pair& p : placed_pairs(in, out, n)) {
+                    std::copy(x.begin(), x.end(), p.input);
+                    std::fill(p.output, p.output + n, 1.0);
+                    path.run(p.input, p.output, n);
+                    const long long at = first_difference_at(expected, p.output);
+                    ASSERT_EQ(at, -1) << path.name << ", " << kind.name << ", n = 2^" << k << p.where << ": "
+                                      << show_first_difference(expected, p.output, at);
+                    ASSERT_EQ(first_difference_at(x, p.input), -1) << path.name << " wrote to its input";
                 }
             }
         }
@@ -217,18 +234,12 @@ TEST(Relabelled, EveryPathMatchesThePlainLoopsInBothOrdersAtEveryLength)
             for (const relabelled_path& path : relabelled_paths) {
                 if (n < path.shortest || (path.needs_avx2 && !four_lanes_usable()))
                     continue;
-                for (const auto& placement : placements) {
-                    double* const input = placed(in, placement[0]);
-                    double* const output = placed(out, placement[1]);
-                    if (input + n > in.data() + in.size() || output + n > out.data() + out.size())
-                        continue;
-                    std::copy(x.begin(), x.end(), input);
-                    const std::string where = std::string(", ") + kind.name + ", input +"
-                        + std::to_string(placement[0]) + ", output +" + std::to_string(placement[1]);
-                    check_orders(path, e, input, output, n, k, where);
+                for (const placed_pair& p : placed_pairs(in, out, n)) {
+                    std::copy(x.begin(), x.end(), p.input);
+                    check_orders(path, e, p.input, p.output, n, k, std::string(", ") + kind.name + p.where);
                     if (HasFatalFailure())
                         return;
-                    ASSERT_EQ(first_difference_at(x, input), -1) << path.name << " wrote to its input";
+                    ASSERT_EQ(first_difference_at(x, p.input), -1) << path.name << " wrote to its input";
                 }
             }
         }
