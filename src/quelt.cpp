@@ -1,15 +1,23 @@
 // quelt: the unnormalised fast Walsh-Hadamard transform of a double vector, or of every column of a
 // double matrix, real or complex, with its coefficients in sequency, natural (Hadamard) or dyadic
-// (Paley) order; a MEX module for MATLAB and Octave.
+// (Paley) order; a MEX module for MATLAB and Octave, and built with QUELT_OCTAVE_ENTRY defined,
+// Octave's own function quelt.oct.
 //
 // The file reads the way the data flows: bit reversal; the SIMD vectors; the natural network, plain
 // and in vectors; the relabelled networks that give sequency and dyadic order, plain and in vectors;
 // the choice of path for the processor; the QUELT class, which performs one call; reading the
-// arguments; the entry point. Every fast path sits beside the plain network it must equal bit for
-// bit. Only mex.h is included (and, on Windows, the system's own header), so that every platform's
-// build has as little as possible to provide.
+// arguments, one contract for both entries; the entry points. Every fast path sits beside the plain
+// network it must equal bit for bit, for real parts and for Octave's interleaved complex samples.
+// Only mex.h is included (and, on Windows, the system's own header), so that every platform's build
+// has as little as possible to provide; the Octave entry includes Octave's oct.h instead, and the
+// help text generated from quelt.m.
 
+#if defined(QUELT_OCTAVE_ENTRY)
+#include <octave/oct.h>
+#include "quelt_help.h"
+#else
 #include "mex.h"
+#endif
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -262,6 +270,13 @@ static QUELT_INLINE void with_radix(long long registers, const Pass& pass)
 // arithmetic but rounds differently, so every faster form keeps this one's stages, operands and
 // roles, and is held to it bit for bit by the tests.
 
+// A sample is width doubles: one for a real part, two for Octave's complex samples, whose real and
+// imaginary parts lie side by side. A butterfly of span h on such samples is the butterfly of span
+// width * h on their doubles, and the two parts of a sample never meet: each part gets exactly the
+// additions and subtractions it would get alone. The networks on interleaved samples are the same
+// code as on doubles with the spans scaled, and their vector forms leave out the stages below
+// width, which would pair a real part with its own imaginary part.
+
 // One stage in place, block by block of twice the span h: each block's two halves are the pairs.
 // With swapped_in_odd_blocks (the relabelled network in sequency order), the pairs' outputs change
 // places in every block whose position has the bit above the span set.
@@ -290,14 +305,18 @@ static void plain_stage(double* out, long long n, long long h)
     }
 }
 
+// n samples of width doubles each.
+template <int width = 1>
 [[maybe_unused]] static void fwht_plain(const double* in, double* out, long long n)
 {
-    for (long long i = 0; i < n; i += 2) {
-        out[i] = in[i] + in[i + 1];
-        out[i + 1] = in[i] - in[i + 1];
+    for (long long i = 0; i < width * n; i += 2 * width) {
+        for (int part = 0; part < width; ++part) {
+            out[i + part] = in[i + part] + in[i + width + part];
+            out[i + width + part] = in[i + part] - in[i + width + part];
+        }
     }
     for (long long h = 2; h < n; h *= 2)
-        plain_stage<false>(out, n, h);
+        plain_stage<false>(out, width * n, width * h);
 }
 
 #if defined(QUELT_VECTORS)
@@ -330,20 +349,37 @@ static QUELT_INLINE void lane_butterflies_up(lanes2& x, lanes2& y)
 
 // The four-lane forms serve the AVX2 path, which only x86-64 has.
 #if defined(__x86_64__)
-static QUELT_INLINE void lane_butterflies_up(lanes4& x, lanes4& y)
+// Span 2 within each of two four-lane vectors.
+static QUELT_INLINE void lane_span_two_up(lanes4& x, lanes4& y)
 {
-    lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 4, 2, 6), upper = QUELT_SHUFFLE4(x, y, 1, 5, 3, 7);
-    lanes4 sum = lower + upper, difference = lower - upper;
-    x = QUELT_SHUFFLE4(sum, difference, 0, 4, 2, 6);
-    y = QUELT_SHUFFLE4(sum, difference, 1, 5, 3, 7);
-    lower = QUELT_SHUFFLE4(x, y, 0, 1, 4, 5);
-    upper = QUELT_SHUFFLE4(x, y, 2, 3, 6, 7);
-    sum = lower + upper;
-    difference = lower - upper;
+    const lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 1, 4, 5), upper = QUELT_SHUFFLE4(x, y, 2, 3, 6, 7);
+    const lanes4 sum = lower + upper, difference = lower - upper;
     x = QUELT_SHUFFLE4(sum, difference, 0, 1, 4, 5);
     y = QUELT_SHUFFLE4(sum, difference, 2, 3, 6, 7);
 }
+
+static QUELT_INLINE void lane_butterflies_up(lanes4& x, lanes4& y)
+{
+    const lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 4, 2, 6), upper = QUELT_SHUFFLE4(x, y, 1, 5, 3, 7);
+    const lanes4 sum = lower + upper, difference = lower - upper;
+    x = QUELT_SHUFFLE4(sum, difference, 0, 4, 2, 6);
+    y = QUELT_SHUFFLE4(sum, difference, 1, 5, 3, 7);
+    lane_span_two_up(x, y);
+}
 #endif
+
+// The stages within the vectors for samples of width doubles: for interleaved samples only those of
+// span 2 and up, which pair a part with the same part of another sample (none in two lanes).
+template <int width, typename V>
+static QUELT_INLINE void lane_stages_up(V& x, V& y)
+{
+    if constexpr (width == 1)
+        lane_butterflies_up(x, y);
+#if defined(__x86_64__)
+    else if constexpr (vector_shape<V>::lanes == 4)
+        lane_span_two_up(x, y);
+#endif
+}
 
 // log2(R) stages between R vectors whose samples lie one span apart, smallest span first.
 template <int R, typename V>
@@ -365,9 +401,9 @@ static QUELT_INLINE void butterflies_up(V* x)
     }
 }
 
-// The first pass, from the input into the output, on groups of R >= 2 vectors: spans 1 up to
-// R * lanes / 2.
-template <int R, typename V>
+// The first pass, from the input into the output, on groups of R >= 2 vectors: spans 1 (width for
+// interleaved samples) up to R * lanes / 2, in doubles.
+template <int R, typename V, int width>
 static QUELT_INLINE void first_pass(const double* in, double* out, long long size)
 {
     const long long lanes = vector_shape<V>::lanes;
@@ -378,7 +414,7 @@ static QUELT_INLINE void first_pass(const double* in, double* out, long long siz
             load_lanes(x[m], in + i + m * lanes);
 #pragma GCC unroll 4
         for (int m = 0; m < R; m += 2)
-            lane_butterflies_up(x[m], x[m + 1]);
+            lane_stages_up<width>(x[m], x[m + 1]);
         butterflies_up<R>(x);
 #pragma GCC unroll 8
         for (int m = 0; m < R; ++m)
@@ -418,10 +454,10 @@ static QUELT_INLINE void stages_up(double* data, long long size, long long h)
     }
 }
 
-// The whole natural network with vectors of V, for n of at least two vectors. The first pass takes
-// the samples from the input through the stages within a vector and three more; the later stages
-// run as planned, smallest blocks first.
-template <typename V>
+// The whole natural network with vectors of V, for n doubles of at least two vectors, n / width
+// samples. The first pass takes the samples from the input through the stages within a vector and
+// three more; the later stages run as planned, smallest blocks first.
+template <typename V, int width = 1>
 static QUELT_INLINE void fwht_lanes(const double* in, double* out, long long n)
 {
     const long long lanes = vector_shape<V>::lanes;
@@ -437,7 +473,7 @@ static QUELT_INLINE void fwht_lanes(const double* in, double* out, long long n)
     const long long group = 1LL << first, leaf = 1LL << plan.leaf_bits;
     for (long long f = 0; f < n; f += leaf) {
         with_radix(group / lanes, [&](auto r) QUELT_INLINE_LAMBDA {
-            first_pass<decltype(r)::value, V>(in + f, out + f, leaf);
+            first_pass<decltype(r)::value, V, width>(in + f, out + f, leaf);
         });
         for (int s = 0; s < plan.steps; ++s) {
             const long long size = 1LL << plan.end[s], below = size >> plan.radix_bits[s];
@@ -460,6 +496,12 @@ static void fwht_two_lanes(const double* in, double* out, long long n)
         fwht_short(in, out, n);
     else
         fwht_lanes<lanes2>(in, out, n);
+}
+
+// n interleaved samples, n >= 2.
+static void fwht_two_lanes_interleaved(const double* in, double* out, long long n)
+{
+    fwht_lanes<lanes2, 2>(in, out, 2 * n);
 }
 #endif // vectors
 
@@ -487,19 +529,22 @@ static constexpr bool swaps_pairs(ordering order)
     return order == ordering::sequency;
 }
 
-template <ordering Order>
+// n samples of width doubles each; positions move whole samples.
+template <ordering Order, int width = 1>
 static void fwht_relabelled_plain(const double* in, double* out, long long n, long long (*bitreverse)(long long),
     long long shift)
 {
     const long long half = n / 2;
     for (long long i = 0; i < n; i += 2) {
-        const long long p = bit_reversal(i, bitreverse, shift);
-        out[p] = in[i] + in[i + 1];
-        out[p + half] = in[i] - in[i + 1];
+        const long long p = width * bit_reversal(i, bitreverse, shift);
+        for (int part = 0; part < width; ++part) {
+            out[p + part] = in[width * i + part] + in[width * (i + 1) + part];
+            out[p + width * half + part] = in[width * i + part] - in[width * (i + 1) + part];
+        }
     }
     // Whether a block's pairs change places is the block's alone.
     for (long long h = n / 4; h >= 1; h /= 2)
-        plain_stage<swaps_pairs(Order)>(out, n, h);
+        plain_stage<swaps_pairs(Order)>(out, width * n, width * h);
 }
 
 // Two and four samples, as fwht_short: the relabelled network's additions and subtractions written
@@ -603,27 +648,44 @@ static QUELT_INLINE void lane_butterflies_down(lanes2& x, lanes2& y)
 }
 
 #if defined(__x86_64__)
+// Span 2 within each of two four-lane vectors of neighbouring positions.
+template <ordering Order>
+static QUELT_INLINE void lane_span_two_down(lanes4& x, lanes4& y)
+{
+    const lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 1, 4, 5), upper = QUELT_SHUFFLE4(x, y, 2, 3, 6, 7);
+    const lanes4 sum = lower + upper, difference = lower - upper;
+    x = QUELT_SHUFFLE4(sum, difference, 0, 1, 4, 5);
+    y = swaps_pairs(Order) ? QUELT_SHUFFLE4(sum, difference, 6, 7, 2, 3) : QUELT_SHUFFLE4(sum, difference, 2, 3, 6, 7);
+}
+
 template <ordering Order>
 static QUELT_INLINE void lane_butterflies_down(lanes4& x, lanes4& y)
 {
     const bool swapped = swaps_pairs(Order);
-    lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 1, 4, 5), upper = QUELT_SHUFFLE4(x, y, 2, 3, 6, 7);
-    lanes4 sum = lower + upper, difference = lower - upper;
-    x = QUELT_SHUFFLE4(sum, difference, 0, 1, 4, 5);
-    y = swapped ? QUELT_SHUFFLE4(sum, difference, 6, 7, 2, 3) : QUELT_SHUFFLE4(sum, difference, 2, 3, 6, 7);
-    lower = QUELT_SHUFFLE4(x, y, 0, 4, 2, 6);
-    upper = QUELT_SHUFFLE4(x, y, 1, 5, 3, 7);
-    sum = lower + upper;
-    difference = lower - upper;
+    lane_span_two_down<Order>(x, y);
+    const lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 4, 2, 6), upper = QUELT_SHUFFLE4(x, y, 1, 5, 3, 7);
+    const lanes4 sum = lower + upper, difference = lower - upper;
     x = swapped ? QUELT_SHUFFLE4(sum, difference, 0, 4, 6, 2) : QUELT_SHUFFLE4(sum, difference, 0, 4, 2, 6);
     y = swapped ? QUELT_SHUFFLE4(sum, difference, 1, 5, 7, 3) : QUELT_SHUFFLE4(sum, difference, 1, 5, 3, 7);
 }
 #endif
 
+// The spans within the vectors for samples of width doubles, as lane_stages_up.
+template <int width, ordering Order, typename V>
+static QUELT_INLINE void lane_stages_down(V& x, V& y)
+{
+    if constexpr (width == 1)
+        lane_butterflies_down<Order>(x, y);
+#if defined(__x86_64__)
+    else if constexpr (vector_shape<V>::lanes == 4)
+        lane_span_two_down<Order>(x, y);
+#endif
+}
+
 // The last pass, on a group of R vectors of neighbouring positions: the spans from half the group
 // down to a vector between the registers, then those within the vectors. odd: the bit above the
 // group's widest span is set in its position.
-template <int R, typename V, ordering Order, bool odd>
+template <int R, typename V, ordering Order, int width, bool odd>
 static QUELT_INLINE void last_pass_group(double* p)
 {
     const long long lanes = vector_shape<V>::lanes;
@@ -634,21 +696,21 @@ static QUELT_INLINE void last_pass_group(double* p)
     butterflies_down<R, V, Order, odd>(v);
 #pragma GCC unroll 4
     for (int m = 0; m < R; m += 2)
-        lane_butterflies_down<Order>(v[m], v[m + 1]);
+        lane_stages_down<width, Order>(v[m], v[m + 1]);
 #pragma GCC unroll 8
     for (int m = 0; m < R; ++m)
         store_lanes(p + lanes * m, v[m]);
 }
 
-template <int R, typename V, ordering Order>
+template <int R, typename V, ordering Order, int width>
 static QUELT_INLINE void last_pass(double* data, long long total, long long at)
 {
     const long long group = R * vector_shape<V>::lanes;
     for (long long g = 0; g < total; g += group) {
         if (swaps_pairs(Order) && ((at + g) & group) != 0)
-            last_pass_group<R, V, Order, true>(data + g);
+            last_pass_group<R, V, Order, width, true>(data + g);
         else
-            last_pass_group<R, V, Order, false>(data + g);
+            last_pass_group<R, V, Order, width, false>(data + g);
     }
 }
 
@@ -739,18 +801,44 @@ static QUELT_INLINE void first_pass_tile(const double* runs, long long apart, do
 }
 #endif
 
-template <typename V>
+// Interleaved samples: a two-lane vector is one whole sample, so the runs need no turning on their
+// side. The eight samples of each run are eight registers, the three stages are butterflies between
+// them, and offset t of run c goes to position offset[t] + rev_3(c) of the line.
+static QUELT_INLINE void first_pass_tile_interleaved(const double* runs, long long apart, double* line,
+    const long long* offset)
+{
+    static const int reversed3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+#pragma GCC unroll 8
+    for (int c = 0; c < 8; ++c) {
+        lanes2 y[8];
+#pragma GCC unroll 8
+        for (int t = 0; t < 8; ++t)
+            load_lanes(y[t], runs + 2 * (c * apart + t));
+        butterflies_up<8>(y);
+#pragma GCC unroll 8
+        for (int t = 0; t < 8; ++t)
+            store_lanes(line + 2 * (offset[t] + reversed3[c]), y[t]);
+    }
+}
+
+// n samples of width doubles each; positions, runs and offsets count samples.
+template <typename V, int width>
 static QUELT_INLINE void first_pass_relabelled(const double* in, double* out, long long n,
     long long (*bitreverse)(long long), long long shift, const long long* offset)
 {
     const long long eighth = n / 8;
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(n)) - 6;
-    const bool beyond_caches = n >= prefetch_from;
+    const bool beyond_caches = width * n >= prefetch_from;
     for (long long j = 0; j < eighth / 8; ++j) {
         const long long q = 8 * grouped_tile(j, bits);
         if (beyond_caches && j + prefetch_tiles_ahead < eighth / 8)
-            prefetch_runs(in + bit_reversal(8 * grouped_tile(j + prefetch_tiles_ahead, bits), bitreverse, shift), eighth);
-        first_pass_tile(in + bit_reversal(q, bitreverse, shift), eighth, out + q, offset, vector_tag<V>());
+            prefetch_runs(in + width * bit_reversal(8 * grouped_tile(j + prefetch_tiles_ahead, bits), bitreverse, shift),
+                width * eighth);
+        const double* const runs = in + width * bit_reversal(q, bitreverse, shift);
+        if constexpr (width == 1)
+            first_pass_tile(runs, eighth, out + q, offset, vector_tag<V>());
+        else
+            first_pass_tile_interleaved(runs, eighth, out + 2 * q, offset);
     }
 }
 
@@ -763,11 +851,13 @@ static QUELT_INLINE long long gray_inverse(long long v)
     return static_cast<long long>(u);
 }
 
-// The whole relabelled network with vectors of V, for n >= 64: the first pass, then the spans n/16
-// down to a group of up to 8 vectors as planned, widest first, each step on blocks of the size it
-// starts at, and last the spans within the groups. Every block larger than a leaf gets its step just
-// before its first leaf.
-template <typename V, ordering Order>
+// The whole relabelled network with vectors of V, for n >= 64 samples of width doubles: the first
+// pass, then the spans n/16 down to a group of up to 8 vectors as planned, widest first, each step on
+// blocks of the size it starts at, and last the spans within the groups. Every block larger than a
+// leaf gets its step just before its first leaf. After the first pass everything counts doubles: on
+// interleaved samples those stages are the real network's on twice as many doubles, whose position
+// bits are the samples' shifted by one, without its last stage.
+template <typename V, ordering Order, int width = 1>
 static QUELT_INLINE void fwht_relabelled_lanes(const double* in, double* out, long long n,
     long long (*bitreverse)(long long), long long shift)
 {
@@ -777,16 +867,17 @@ static QUELT_INLINE void fwht_relabelled_lanes(const double* in, double* out, lo
         const long long p = bit_reversal(t, bitreverse, shift);
         offset[t] = swaps_pairs(Order) ? gray_inverse(p) & ~(n / 8 - 1) : p;
     }
-    first_pass_relabelled<V>(in, out, n, bitreverse, shift, offset);
+    first_pass_relabelled<V, width>(in, out, n, bitreverse, shift, offset);
 
+    const long long doubles = width * n;
     long long group = 8 * lanes;
-    while (group > n / 8)
+    while (group > doubles / 8)
         group /= 2;
-    const long long k = __builtin_ctzll(static_cast<unsigned long long>(n));
+    const long long k = __builtin_ctzll(static_cast<unsigned long long>(doubles));
     const pass_plan plan = plan_passes(__builtin_ctzll(static_cast<unsigned long long>(group)), k - 3);
 
     const long long leaf = 1LL << plan.leaf_bits;
-    for (long long f = 0; f < n; f += leaf) {
+    for (long long f = 0; f < doubles; f += leaf) {
         for (int s = plan.steps - 1; s >= 0; --s) {
             const long long size = 1LL << plan.end[s];
             const bool in_leaf = s < plan.leaf_steps;
@@ -797,7 +888,7 @@ static QUELT_INLINE void fwht_relabelled_lanes(const double* in, double* out, lo
             });
         }
         with_radix(group / lanes, [&](auto r) QUELT_INLINE_LAMBDA {
-            last_pass<decltype(r)::value, V, Order>(out + f, leaf, f);
+            last_pass<decltype(r)::value, V, Order, width>(out + f, leaf, f);
         });
     }
 }
@@ -807,6 +898,14 @@ static void fwht_relabelled_two_lanes(const double* in, double* out, long long n
     long long shift)
 {
     fwht_relabelled_lanes<lanes2, Order>(in, out, n, bitreverse, shift);
+}
+
+// n interleaved samples, n >= 64.
+template <ordering Order>
+static void fwht_relabelled_two_lanes_interleaved(const double* in, double* out, long long n,
+    long long (*bitreverse)(long long), long long shift)
+{
+    fwht_relabelled_lanes<lanes2, Order, 2>(in, out, n, bitreverse, shift);
 }
 #endif // vectors
 
@@ -825,6 +924,19 @@ __attribute__((target("avx2"))) static void fwht_relabelled_four_lanes(const dou
     long long (*bitreverse)(long long), long long shift)
 {
     fwht_relabelled_lanes<lanes4, Order>(in, out, n, bitreverse, shift);
+}
+
+// The same for n interleaved samples: natural order for n >= 4, the relabelled network for n >= 64.
+__attribute__((target("avx2"))) static void fwht_four_lanes_interleaved(const double* in, double* out, long long n)
+{
+    fwht_lanes<lanes4, 2>(in, out, 2 * n);
+}
+
+template <ordering Order>
+__attribute__((target("avx2"))) static void fwht_relabelled_four_lanes_interleaved(const double* in, double* out,
+    long long n, long long (*bitreverse)(long long), long long shift)
+{
+    fwht_relabelled_lanes<lanes4, Order, 2>(in, out, n, bitreverse, shift);
 }
 
 // Whether the processor has AVX2 and the operating system saves the 256-bit registers on a switch
@@ -900,24 +1012,90 @@ static void fwht_relabelled(const double* in, double* out, long long n, long lon
 #endif
 }
 
+// Both for n interleaved samples (Octave's complex arrays, n >= 2): each part's coefficients are
+// the ones fwht and fwht_relabelled give for that part alone, to the bit.
+[[maybe_unused]] static void fwht_interleaved(const double* in, double* out, long long n)
+{
+#if defined(QUELT_VECTORS) && defined(__x86_64__)
+    if (n >= 4 && avx2_usable)
+        return fwht_four_lanes_interleaved(in, out, n);
+#endif
+#if defined(QUELT_VECTORS)
+    fwht_two_lanes_interleaved(in, out, n);
+#else
+    fwht_plain<2>(in, out, n);
+#endif
+}
+
+template <ordering Order>
+static void fwht_relabelled_interleaved(const double* in, double* out, long long n,
+    long long (*bitreverse)(long long), long long shift)
+{
+#if defined(QUELT_VECTORS)
+    if (n >= 64) {
+#if defined(__x86_64__)
+        if (avx2_usable)
+            return fwht_relabelled_four_lanes_interleaved<Order>(in, out, n, bitreverse, shift);
+#endif
+        return fwht_relabelled_two_lanes_interleaved<Order>(in, out, n, bitreverse, shift);
+    }
+#endif
+    fwht_relabelled_plain<Order, 2>(in, out, n, bitreverse, shift);
+}
+
 // ==== The QUELT class: one call ===================================================================
+
+// The class of a call's samples. Each entry reads it from its own host, through the one contract
+// below.
+enum class sample_class { real_double, complex_double };
+
+// One call as the argument contract reads it from either host: the class of the samples, the shape
+// (rows by the product of the other dimensions), the transform length n = 2^bits, and the order.
+struct call_description {
+    sample_class kind;
+    long long rows;
+    long long columns;
+    long long length;
+    long long bits;
+    ordering order;
+};
+
+// Where a call's samples are, once its entry has created the result. Through the MEX interface a
+// complex array keeps its parts in arrays of their own, the imaginary ones at in_imaginary and
+// out_imaginary; Octave's own complex arrays interleave them, each sample's real and imaginary part
+// side by side (width 2 doubles a sample), and leave those null.
+struct call_samples {
+    const double* in;
+    double* out;
+    const double* in_imaginary;
+    double* out_imaginary;
+    long long width;
+};
 
 class QUELT {
 public:
+#if defined(QUELT_OCTAVE_ENTRY)
+    QUELT(const octave_value_list& args, int nargout, octave_value& result);
+#else
     QUELT(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs);
+#endif
 
 private:
+    void plan(const call_description& call, long long width);
+    void transform(const call_samples& samples, long long rows, long long columns) const;
+    void transform_column(const call_samples& samples, long long offset) const;
+    template <long long width>
     void order_natural(const double* in, double* out, long long n) const;
+    template <long long width>
     void order_sequency_single(const double* in, double* out, long long n) const;
+    template <long long width>
     void order_dyadic(const double* in, double* out, long long n) const;
-    void transform_columns_real(const double* xr, double* yr, long long rows, long long total) const;
-    void transform_columns_complex(const double* xr, double* yr, const double* xi, double* yi, long long rows,
-        long long total) const;
 
     bool is_complex = false;
     bool is_vector = false;
     long long (*bitreverse)(long long) = nullptr;
-    void (QUELT::*order)(const double*, double*, long long) const = &QUELT::order_natural;
+    // Transforms one column, or one part of it, of samples of the call's width.
+    void (QUELT::*order)(const double*, double*, long long) const = &QUELT::order_natural<1>;
     // W - k, the right shift that turns the W-bit reversal of a k-bit value into its k-bit reversal;
     // set with bitreverse, in sequency and dyadic order only.
     long long shift = 0;
@@ -925,31 +1103,65 @@ private:
 };
 
 // Each ordering transforms one column and part from the input into the result; the chosen one is
-// called through order for every column, so no loop asks which order was wanted.
+// called through order for every column, so no loop asks which order was wanted. width is 1 for a
+// real or separate part, 2 for interleaved samples.
+template <long long width>
 void QUELT::order_natural(const double* in, double* out, long long n) const
 {
-    fwht(in, out, n);
+    if constexpr (width == 1)
+        fwht(in, out, n);
+    else
+        fwht_interleaved(in, out, n);
 }
 
 // Position s holds natural coefficient rev_k(gray(s)).
+template <long long width>
 void QUELT::order_sequency_single(const double* in, double* out, long long n) const
 {
-    fwht_relabelled<ordering::sequency>(in, out, n, bitreverse, shift);
+    if constexpr (width == 1)
+        fwht_relabelled<ordering::sequency>(in, out, n, bitreverse, shift);
+    else
+        fwht_relabelled_interleaved<ordering::sequency>(in, out, n, bitreverse, shift);
 }
 
 // Position p holds natural coefficient rev_k(p).
+template <long long width>
 void QUELT::order_dyadic(const double* in, double* out, long long n) const
 {
-    fwht_relabelled<ordering::dyadic>(in, out, n, bitreverse, shift);
+    if constexpr (width == 1)
+        fwht_relabelled<ordering::dyadic>(in, out, n, bitreverse, shift);
+    else
+        fwht_relabelled_interleaved<ordering::dyadic>(in, out, n, bitreverse, shift);
 }
+
+// What the transform needs of a described call whose samples have the given width.
+void QUELT::plan(const call_description& call, long long width)
+{
+    is_complex = call.kind == sample_class::complex_double;
+    is_vector = call.rows == 1 || call.columns == 1;
+    length = call.length;
+    if (call.order == ordering::natural) {
+        order = width == 1 ? &QUELT::order_natural<1> : &QUELT::order_natural<2>;
+        return;
+    }
+    if (call.order == ordering::sequency)
+        order = width == 1 ? &QUELT::order_sequency_single<1> : &QUELT::order_sequency_single<2>;
+    else
+        order = width == 1 ? &QUELT::order_dyadic<1> : &QUELT::order_dyadic<2>;
+    // The contract has refused lengths beyond 2^32 in these orders.
+    const long long k = call.bits;
+    bitreverse = k <= 8 ? bitreverse8 : k <= 16 ? bitreverse16 : k <= 24 ? bitreverse24 : bitreverse32;
+    shift = (k <= 8 ? 8 : k <= 16 ? 16 : k <= 24 ? 24 : 32) - k;
+}
+
+#define QUELT_STRING(x) #x
+#define QUELT_EXPANDED_STRING(x) QUELT_STRING(x)
 
 // The runtime's default team size. With GNU compilers it is declared here under a name of its own,
 // bound to the runtime's symbol: omp.h is not at hand in every build (the macOS cross build has no C
 // library headers for it), and a declaration of the runtime's own name would clash with omp.h's
 // wherever both are seen.
 #if defined(_OPENMP) && defined(__GNUC__)
-#define QUELT_STRING(x) #x
-#define QUELT_EXPANDED_STRING(x) QUELT_STRING(x)
 extern "C" int default_team_size(void) __asm__(QUELT_EXPANDED_STRING(__USER_LABEL_PREFIX__) "omp_get_max_threads");
 #elif defined(_OPENMP)
 #include <omp.h>
@@ -964,6 +1176,17 @@ static int default_team_size()
 }
 #endif
 
+// A child made by fork() has none of its parent's team threads, but GNU libgomp still counts them:
+// the child's first region of more than one thread waits for them forever. So a process other than
+// the one that loaded the module runs every call on its calling thread. The process is asked for its
+// number, under a name of our own for the C library's getpid as above, once as the module is loaded
+// (a constant from then on) and at every call that would start a team. Windows has no fork.
+#if defined(_OPENMP) && defined(__GNUC__) && !defined(_WIN32)
+#define QUELT_FORK_CHECK 1
+extern "C" int process_number(void) __asm__(QUELT_EXPANDED_STRING(__USER_LABEL_PREFIX__) "getpid");
+static const int loading_process = process_number();
+#endif
+
 // Below this many samples a matrix costs less on the calling thread alone than waking a team, and
 // a narrow matrix needs no more threads than it has columns: a team the work cannot use would only
 // cost time, and starting it can fail where the process has little address space left, which ends
@@ -976,38 +1199,47 @@ static int team_size(long long rows, long long total)
 {
     if (total < team_from_samples)
         return 1;
+#if defined(QUELT_FORK_CHECK)
+    if (process_number() != loading_process)
+        return 1;
+#endif
     const long long columns = total / rows;
     const int most = default_team_size();
     return columns < most ? static_cast<int>(columns) : most;
 }
 
-// The columns are split statically into one contiguous block per thread of the team; each column is
-// computed by one thread exactly as a vector would be, so the result does not depend on the number
-// of threads.
-void QUELT::transform_columns_real(const double* xr, double* yr, long long rows, long long total) const
+// One column, every part of it, offset samples into the call's arrays.
+void QUELT::transform_column(const call_samples& samples, long long offset) const
 {
+    (this->*order)(samples.in + samples.width * offset, samples.out + samples.width * offset, length);
+    if (samples.in_imaginary != nullptr)
+        (this->*order)(samples.in_imaginary + offset, samples.out_imaginary + offset, length);
+}
+
+// A vector on the calling thread; the columns of a matrix split statically into one contiguous block
+// per thread of the team. Each column is computed by one thread exactly as a vector would be, so the
+// result does not depend on the number of threads.
+void QUELT::transform(const call_samples& samples, long long rows, long long columns) const
+{
+    if (is_vector) {
+        transform_column(samples, 0);
+        return;
+    }
+    const long long total = rows * columns;
 #pragma omp parallel num_threads(team_size(rows, total))
     {
 #pragma omp for schedule(static)
         for (long long offset = 0; offset < total; offset += rows)
-            (this->*order)(xr + offset, yr + offset, rows);
-    }
-}
-
-void QUELT::transform_columns_complex(const double* xr, double* yr, const double* xi, double* yi, long long rows,
-    long long total) const
-{
-#pragma omp parallel num_threads(team_size(rows, total))
-    {
-#pragma omp for schedule(static)
-        for (long long offset = 0; offset < total; offset += rows) {
-            (this->*order)(xr + offset, yr + offset, rows);
-            (this->*order)(xi + offset, yi + offset, rows);
-        }
+            transform_column(samples, offset);
     }
 }
 
 // ==== Reading the arguments =======================================================================
+//
+// The contract of a call, written once for both entries. Each entry hands it its host's arguments
+// through a small view (the MEX interface's mxArray, Octave's own octave_value) that answers the
+// same questions with the host's own functions and raises the host's error; the rules, their order
+// and the messages are all here.
 
 static const char* const message_arguments = "One output and one input required.";
 static const char* const message_class = "Input must be a full double array.";
@@ -1040,108 +1272,259 @@ static bool equals_ignoring_case(const char* text, const char* name)
 // The order a call asks for. An empty order argument stands for the default. A number or a logical
 // counts by the real part of its first element, and the ordered comparison sends NaN to natural
 // order; a text names the order. Nothing else is read, so no argument can be read beyond its data.
-static ordering order_asked(int nrhs, const mxArray** prhs)
+// The host's error does not return; the values after it only end the function.
+template <typename Arguments>
+static ordering order_asked(const Arguments& arguments)
 {
-    if (nrhs < 2 || mxIsEmpty(prhs[1]))
+    if (arguments.inputs() < 2)
         return ordering::sequency;
-    const mxArray* choice = prhs[1];
-    if (mxIsSparse(choice))
-        mexErrMsgTxt(message_order_sparse);
-    if (mxIsNumeric(choice) || mxIsLogical(choice))
-        return mxGetScalar(choice) < 2.0 ? ordering::sequency : ordering::natural;
-    if (!mxIsChar(choice))
-        mexErrMsgTxt(message_order_class);
+    const auto choice = arguments.argument(1);
+    if (choice.is_empty())
+        return ordering::sequency;
+    if (choice.is_sparse()) {
+        arguments.refuse(message_order_sparse);
+        return ordering::sequency;
+    }
+    if (choice.is_number())
+        return choice.first_real() < 2.0 ? ordering::sequency : ordering::natural;
+    if (!choice.is_text()) {
+        arguments.refuse(message_order_class);
+        return ordering::sequency;
+    }
     // A name is one row of text. The buffer is longer than any name, so that a longer text cannot
     // pass for one cut short, and a text is only as long as its characters up to the first NUL, so
     // that one with a NUL inside cannot pass for what comes before it.
     char text[16];
-    if (mxGetNumberOfDimensions(choice) != 2 || mxGetM(choice) != 1 || mxGetString(choice, text, sizeof text) != 0
-        || text_length(text) != static_cast<long long>(mxGetN(choice)))
-        mexErrMsgTxt(message_order_name);
+    if (choice.dimensions() != 2 || choice.rows() != 1 || !choice.text(text, sizeof text)
+        || text_length(text) != choice.columns()) {
+        arguments.refuse(message_order_name);
+        return ordering::sequency;
+    }
     if (equals_ignoring_case(text, "sequency"))
         return ordering::sequency;
     if (equals_ignoring_case(text, "hadamard") || equals_ignoring_case(text, "natural"))
         return ordering::natural;
     if (equals_ignoring_case(text, "dyadic") || equals_ignoring_case(text, "paley"))
         return ordering::dyadic;
-    mexErrMsgTxt(message_order_name);
+    arguments.refuse(message_order_name);
     return ordering::sequency;
 }
 
-// The whole call. Every refusal comes before the result array is created, so a refused call leaves
-// nothing behind; mexErrMsgTxt does not return.
-QUELT::QUELT(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs)
+// The whole contract. Every refusal comes before the entry creates the result, so a refused call
+// leaves nothing behind.
+template <typename Arguments>
+static call_description read_call(const Arguments& arguments)
 {
-    if (nlhs > 1 || nrhs < 1)
-        mexErrMsgTxt(message_arguments);
+    call_description call{sample_class::real_double, 0, 0, 0, 0, ordering::sequency};
+    if (arguments.outputs() > 1 || arguments.inputs() < 1) {
+        arguments.refuse(message_arguments);
+        return call;
+    }
 
     // Other classes and sparse storage hold something else than M*N doubles where the samples
     // would be read, so they are refused before any of their data is touched.
-    const mxArray* input = prhs[0];
-    if (!mxIsDouble(input) || mxIsSparse(input))
-        mexErrMsgTxt(message_class);
+    const auto input = arguments.argument(0);
+    if (!input.is_double() || input.is_sparse()) {
+        arguments.refuse(message_class);
+        return call;
+    }
 
-    is_complex = mxIsComplex(input);
-    const long long rows = static_cast<long long>(mxGetM(input));
-    const long long columns = static_cast<long long>(mxGetN(input));
-    length = rows == 1 ? columns : rows;
+    call.kind = input.is_complex() ? sample_class::complex_double : sample_class::real_double;
+    call.rows = input.rows();
+    call.columns = input.columns();
+    call.length = call.rows == 1 ? call.columns : call.rows;
 
-    if (length <= 1)
-        mexErrMsgTxt(message_length);
-    long long odd = length, k = 0;
+    if (call.length <= 1) {
+        arguments.refuse(message_length);
+        return call;
+    }
+    long long odd = call.length;
     while (odd % 2 == 0) {
         odd /= 2;
-        ++k;
+        ++call.bits;
     }
-    if (odd > 1)
-        mexErrMsgTxt(message_length);
-
-    is_vector = rows == 1 || columns == 1;
-
-    const ordering asked = order_asked(nrhs, prhs);
-    if (asked != ordering::natural) {
-        order = asked == ordering::sequency ? &QUELT::order_sequency_single : &QUELT::order_dyadic;
-        if (k <= 8) {
-            bitreverse = bitreverse8;
-            shift = 8 - k;
-        } else if (k <= 16) {
-            bitreverse = bitreverse16;
-            shift = 16 - k;
-        } else if (k <= 24) {
-            bitreverse = bitreverse24;
-            shift = 24 - k;
-        } else if (k <= 32) {
-            bitreverse = bitreverse32;
-            shift = 32 - k;
-        } else {
-            mexErrMsgTxt(message_too_long);
-        }
+    if (odd > 1) {
+        arguments.refuse(message_length);
+        return call;
     }
 
-    // The host ends the call itself when it cannot create the array; nothing after it can fail.
-    plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(columns),
-        is_complex ? mxCOMPLEX : mxREAL);
-    const double* xr = mxGetPr(input);
-    double* yr = mxGetPr(plhs[0]);
-    const double* xi = nullptr;
-    double* yi = nullptr;
-    if (is_complex) {
-        xi = mxGetPi(input);
-        yi = mxGetPi(plhs[0]);
+    // The bit reversal of sequency and dyadic order is at most 32 bits wide.
+    call.order = order_asked(arguments);
+    if (call.order != ordering::natural && call.bits > 32)
+        arguments.refuse(message_too_long);
+    return call;
+}
+
+// ==== The entry points ============================================================================
+
+#if defined(QUELT_OCTAVE_ENTRY)
+// ---- Octave's own entry: quelt.oct -----------------------------------------------------------
+//
+// Octave's arrays are read where they are and the result is created uninitialised and written once:
+// no copy of the input, no zero-filled result and no copy of it on return, which the MEX interface
+// costs in Octave. Every answer below is the one Octave's own MEX interface gives for the same value
+// (mxIsDouble, mxGetN, mxGetScalar, mxGetString), so both entries read every argument alike.
+
+// One argument as Octave holds it.
+class octave_argument {
+public:
+    explicit octave_argument(const octave_value& value) : value(value) {}
+    bool is_empty() const { return value.isempty(); }
+    bool is_sparse() const { return value.issparse(); }
+    bool is_double() const { return value.is_double_type(); }
+    bool is_complex() const { return value.iscomplex(); }
+    bool is_number() const { return value.isnumeric() || value.islogical(); }
+    bool is_text() const { return value.is_string(); }
+    long long dimensions() const { return value.ndims(); }
+    long long rows() const { return value.dims()(0); }
+    // The product of every dimension but the first, as mxGetN counts an N-D array's columns.
+    long long columns() const
+    {
+        const dim_vector shape = value.dims();
+        long long product = 1;
+        for (int d = 1; d < shape.ndims(); ++d)
+            product *= shape(d);
+        return product;
+    }
+    double first_real() const { return value.scalar_value(true); }
+    // The characters and a NUL, when they fit in size bytes.
+    bool text(char* buffer, long long size) const
+    {
+        if (value.numel() >= size)
+            return false;
+        const charNDArray characters = value.char_array_value();
+        const char* const c = characters.data();
+        for (long long i = 0; i < characters.numel(); ++i)
+            buffer[i] = c[i];
+        buffer[characters.numel()] = '\0';
+        return true;
     }
 
-    if (is_vector) {
-        (this->*order)(xr, yr, length);
-        if (is_complex)
-            (this->*order)(xi, yi, length);
-    } else if (is_complex) {
-        transform_columns_complex(xr, yr, xi, yi, rows, rows * columns);
-    } else {
-        transform_columns_real(xr, yr, rows, rows * columns);
+private:
+    const octave_value& value;
+};
+
+class octave_arguments {
+public:
+    octave_arguments(const octave_value_list& args, int nargout) : args(args), nargout(nargout) {}
+    int outputs() const { return nargout; }
+    int inputs() const { return args.length(); }
+    octave_argument argument(int i) const { return octave_argument(args(i)); }
+    // Octave's error, with the command's name, as Octave's MEX interface raises mexErrMsgTxt's.
+    void refuse(const char* message) const { error("quelt: %s", message); }
+
+private:
+    const octave_value_list& args;
+    int nargout;
+};
+
+// The allocator an Octave array frees its storage with: std::allocator, or the polymorphic one of an
+// Octave built with it.
+template <typename T, typename Allocator>
+static Allocator array_allocator(const Array<T, Allocator>&);
+
+// An array of the call's shape whose samples are left for the transform to write: Array takes over
+// storage from its own allocator without writing it, where NDArray (dim_vector) would first fill it
+// with zeros. Octave's out-of-memory error comes from here when there is no room.
+template <typename Samples>
+static Samples uninitialised(long long rows, long long columns)
+{
+    typedef typename Samples::element_type sample;
+    typedef decltype(array_allocator(std::declval<const Samples&>())) allocator;
+    typedef std::allocator_traits<allocator> traits;
+    allocator memory;
+    const long long count = rows * columns;
+    sample* const storage = traits::allocate(memory, count);
+    try {
+        return Samples(Array<sample, allocator>(storage, dim_vector(rows, columns)));
+    } catch (...) {
+        traits::deallocate(memory, storage, count);
+        throw;
     }
 }
 
-// ==== The entry point =============================================================================
+QUELT::QUELT(const octave_value_list& args, int nargout, octave_value& result)
+{
+    const call_description call = read_call(octave_arguments(args, nargout));
+    if (call.kind == sample_class::complex_double) {
+        plan(call, 2);
+        const ComplexNDArray x = args(0).complex_array_value();
+        ComplexNDArray y = uninitialised<ComplexNDArray>(call.rows, call.columns);
+        transform(call_samples{reinterpret_cast<const double*>(x.data()), reinterpret_cast<double*>(y.fortran_vec()),
+                      nullptr, nullptr, 2},
+            call.rows, call.columns);
+        // Octave narrows a complex value whose imaginary part is all zero to a real one, as it does
+        // a MEX function's result.
+        result = octave_value(y);
+    } else {
+        plan(call, 1);
+        const NDArray x = args(0).array_value();
+        NDArray y = uninitialised<NDArray>(call.rows, call.columns);
+        transform(call_samples{x.data(), y.fortran_vec(), nullptr, nullptr, 1}, call.rows, call.columns);
+        result = octave_value(y);
+    }
+}
+
+DEFUN_DLD(quelt, args, nargout, quelt_help)
+{
+    octave_value result;
+    QUELT call(args, nargout, result);
+    (void)call;
+    return ovl(result);
+}
+
+#else
+// ---- The MEX entry ---------------------------------------------------------------------------
+
+// One argument as the MEX interface shows it.
+class mex_argument {
+public:
+    explicit mex_argument(const mxArray* array) : array(array) {}
+    bool is_empty() const { return mxIsEmpty(array); }
+    bool is_sparse() const { return mxIsSparse(array); }
+    bool is_double() const { return mxIsDouble(array); }
+    bool is_complex() const { return mxIsComplex(array); }
+    bool is_number() const { return mxIsNumeric(array) || mxIsLogical(array); }
+    bool is_text() const { return mxIsChar(array); }
+    long long dimensions() const { return static_cast<long long>(mxGetNumberOfDimensions(array)); }
+    long long rows() const { return static_cast<long long>(mxGetM(array)); }
+    long long columns() const { return static_cast<long long>(mxGetN(array)); }
+    double first_real() const { return mxGetScalar(array); }
+    bool text(char* buffer, long long size) const { return mxGetString(array, buffer, static_cast<mwSize>(size)) == 0; }
+
+private:
+    const mxArray* array;
+};
+
+class mex_arguments {
+public:
+    mex_arguments(int nlhs, int nrhs, const mxArray** prhs) : nlhs(nlhs), nrhs(nrhs), prhs(prhs) {}
+    int outputs() const { return nlhs; }
+    int inputs() const { return nrhs; }
+    mex_argument argument(int i) const { return mex_argument(prhs[i]); }
+    // mexErrMsgTxt does not return.
+    void refuse(const char* message) const { mexErrMsgTxt(message); }
+
+private:
+    int nlhs;
+    int nrhs;
+    const mxArray** prhs;
+};
+
+QUELT::QUELT(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs)
+{
+    const call_description call = read_call(mex_arguments(nlhs, nrhs, prhs));
+    plan(call, 1);
+    // The host ends the call itself when it cannot create the array; nothing after it can fail.
+    plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(call.rows), static_cast<mwSize>(call.columns),
+        is_complex ? mxCOMPLEX : mxREAL);
+    call_samples samples{mxGetPr(prhs[0]), mxGetPr(plhs[0]), nullptr, nullptr, 1};
+    if (is_complex) {
+        samples.in_imaginary = mxGetPi(prhs[0]);
+        samples.out_imaginary = mxGetPi(plhs[0]);
+    }
+    transform(samples, call.rows, call.columns);
+}
 
 #if defined(_WIN32)
 // The module carries its own OpenMP runtime, whose idle team threads outlive a call. Pinned, the
@@ -1163,3 +1546,4 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     QUELT call(nlhs, plhs, nrhs, prhs);
     (void)call;
 }
+#endif

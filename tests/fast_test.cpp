@@ -302,6 +302,95 @@ TEST(Relabelled, ShortColumnsTakeTheKnownNaturalIndices)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Interleaved complex samples, as Octave keeps them: every path of both networks, held bit for bit
+// on each part to the plain loops applied to that part alone, at every length from 2 to 2^20 (the
+// bit reversals of 8, 16 and 24 bits) and every placement.
+
+typedef void (*interleaved)(const double*, double*, long long, long long (*)(long long), long long);
+
+template <void (*natural)(const double*, double*, long long)>
+void without_reversal(const double* in, double* out, long long n, long long (*)(long long), long long)
+{
+    natural(in, out, n);
+}
+
+struct interleaved_path {
+    const char* name;
+    interleaved natural, sequency, dyadic;
+    long long shortest_natural, shortest_relabelled;
+    bool needs_avx2;
+};
+
+const interleaved_path interleaved_paths[] = {
+    {"plain", without_reversal<fwht_plain<2>>, fwht_relabelled_plain<ordering::sequency, 2>,
+        fwht_relabelled_plain<ordering::dyadic, 2>, 2, 2, false},
+#if defined(QUELT_VECTORS)
+    {"two lanes", without_reversal<fwht_two_lanes_interleaved>, fwht_relabelled_two_lanes_interleaved<ordering::sequency>,
+        fwht_relabelled_two_lanes_interleaved<ordering::dyadic>, 2, 64, false},
+#if defined(__x86_64__)
+    {"four lanes", without_reversal<fwht_four_lanes_interleaved>,
+        fwht_relabelled_four_lanes_interleaved<ordering::sequency>,
+        fwht_relabelled_four_lanes_interleaved<ordering::dyadic>, 4, 64, true},
+#endif
+#endif
+    {"dispatched", without_reversal<fwht_interleaved>, fwht_relabelled_interleaved<ordering::sequency>,
+        fwht_relabelled_interleaved<ordering::dyadic>, 2, 2, false},
+};
+
+std::vector<double> interleave(const std::vector<double>& re, const std::vector<double>& im)
+{
+    std::vector<double> x;
+    for (size_t i = 0; i < re.size(); ++i) {
+        x.push_back(re[i]);
+        x.push_back(im[i]);
+    }
+    return x;
+}
+
+TEST(Interleaved, EveryPathMatchesThePlainLoopsOnEachPartInEveryOrder)
+{
+    const struct {
+        const char* name;
+        reference::ordering order;
+    } orders[] = {{"natural", reference::ordering::natural}, {"sequency", reference::ordering::sequency},
+        {"dyadic", reference::ordering::dyadic}};
+    std::mt19937_64 rng(31);
+    for (const sample_kind& kind : sample_kinds) {
+        for (int k = 1; k <= std::min(kind.longest_k, 20); ++k) {
+            const long long n = 1LL << k;
+            const std::vector<double> re = kind.make(rng, n), im = kind.make(rng, n);
+            const std::vector<double> x = interleave(re, im);
+            long long shift;
+            long long (*reverse)(long long) = width_for(k, &shift);
+            std::vector<double> in(2 * n + 8), out(2 * n + 8);
+            for (const auto& order : orders) {
+                const std::vector<double> expected =
+                    interleave(reference::transform(re, order.order), reference::transform(im, order.order));
+                const bool natural = order.order == reference::ordering::natural;
+                for (const interleaved_path& path : interleaved_paths) {
+                    if (n < (natural ? path.shortest_natural : path.shortest_relabelled)
+                        || (path.needs_avx2 && !four_lanes_usable()))
+                        continue;
+                    const interleaved run = natural ? path.natural
+                        : order.order == reference::ordering::sequency ? path.sequency : path.dyadic;
+                    for (const placed_pair& p : placed_pairs(in, out, 2 * n)) {
+                        std::copy(x.begin(), x.end(), p.input);
+                        std::fill(p.output, p.output + 2 * n, 1.0);
+                        run(p.input, p.output, n, reverse, shift);
+                        // Sample i's real part is double 2i, its imaginary part double 2i + 1.
+                        const long long at = first_difference_at(expected, p.output);
+                        ASSERT_EQ(at, -1) << path.name << ", " << order.name << ", " << kind.name << ", n = 2^" << k
+                                          << p.where << ", double " << at << ": "
+                                          << show_first_difference(expected, p.output, at);
+                        ASSERT_EQ(first_difference_at(x, p.input), -1) << path.name << " wrote to its input";
+                    }
+                }
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The module as built, through the host: the lengths beyond those the main suite covers, every
 // order, real and imaginary parts.
 

@@ -39,8 +39,10 @@ quelt_stub(/usr/lib/libc++.1.dylib
     ___cxa_begin_catch
     ___gxx_personality_v0)
 
-# The C library, the stack protector and dyld's lazy binder, which the linker itself asks for.
+# The C library (getpid, for the rule that a forked child runs its calls on its calling thread), the
+# stack protector and dyld's lazy binder, which the linker itself asks for.
 quelt_stub(/usr/lib/libSystem.B.dylib
     ___stack_chk_fail
     ___stack_chk_guard
+    _getpid
     dyld_stub_binder)
