@@ -1,5 +1,7 @@
-# build/octave: quelt.mex built by Octave's mkoctfile against Octave's own mex.h, the help file
-# quelt.m beside it, the package quelt-<version>.tar.gz, and the Octave suites.
+# build/octave: quelt.oct, Octave's own function, built by Octave's mkoctfile from the module's
+# source with its help text; build/octave/mex: the same source through Octave's MEX interface
+# (quelt.mex, with the help file quelt.m beside it), kept in a folder of its own because a .oct file
+# would hide it; the package quelt-<version>.tar.gz, and the Octave suites.
 # The Octave here runs on the build machine, so a cross build has nothing to do with it.
 if(CMAKE_CROSSCOMPILING)
     return()
@@ -12,59 +14,77 @@ if(NOT MKOCTFILE OR NOT GNU_MAKE)
 endif()
 
 set(QUELT_OCTAVE_DIR ${PROJECT_BINARY_DIR}/octave)
-set(QUELT_OCTAVE_MODULE ${QUELT_OCTAVE_DIR}/quelt.mex)
-file(MAKE_DIRECTORY ${QUELT_OCTAVE_DIR})
+set(QUELT_OCTAVE_NATIVE ${QUELT_OCTAVE_DIR}/quelt.oct)
+set(QUELT_OCTAVE_MEX_DIR ${QUELT_OCTAVE_DIR}/mex)
+set(QUELT_OCTAVE_MODULE ${QUELT_OCTAVE_MEX_DIR}/quelt.mex)
+file(MAKE_DIRECTORY ${QUELT_OCTAVE_DIR} ${QUELT_OCTAVE_MEX_DIR})
 
-# The package's own Makefile builds this module too, so the suites test what a package user gets.
-# It has one rule: the make flags of a calling make would only have it warn that it cannot share
-# that make's jobs.
-add_custom_command(OUTPUT ${QUELT_OCTAVE_MODULE}
-    COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS ${GNU_MAKE} --no-print-directory -B -f ${PROJECT_SOURCE_DIR}/package/src/Makefile
-        VPATH=${PROJECT_SOURCE_DIR}/src MKOCTFILE=${MKOCTFILE} quelt.mex
-    DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/package/src/Makefile
-    WORKING_DIRECTORY ${QUELT_OCTAVE_DIR}
-    COMMENT "Building the Octave module")
-
-# help quelt reads the help file that sits beside the module.
-add_custom_command(OUTPUT ${QUELT_OCTAVE_DIR}/quelt.m
+# The package's own Makefile builds both, so the suites test what a package user gets. It has one
+# rule per file: the make flags of a calling make would only have it warn that it cannot share that
+# make's jobs. The help text comes from the versioned help file, copied beside the .oct build.
+set(octave_make ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS ${GNU_MAKE} --no-print-directory -B
+    -f ${PROJECT_SOURCE_DIR}/package/src/Makefile VPATH=${PROJECT_SOURCE_DIR}/src MKOCTFILE=${MKOCTFILE})
+add_custom_command(OUTPUT ${QUELT_OCTAVE_NATIVE}
     COMMAND ${CMAKE_COMMAND} -E copy ${QUELT_HELP} ${QUELT_OCTAVE_DIR}/quelt.m
+    COMMAND ${octave_make} quelt_help.h quelt.oct
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${QUELT_OCTAVE_DIR}/quelt.m
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/package/src/Makefile ${QUELT_HELP} quelt_help
+    WORKING_DIRECTORY ${QUELT_OCTAVE_DIR}
+    COMMENT "Building Octave's own function quelt.oct")
+add_custom_command(OUTPUT ${QUELT_OCTAVE_MODULE}
+    COMMAND ${octave_make} quelt.mex
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/package/src/Makefile
+    WORKING_DIRECTORY ${QUELT_OCTAVE_MEX_DIR}
+    COMMENT "Building the Octave MEX module")
+
+# help quelt reads the help file that sits beside the MEX module.
+add_custom_command(OUTPUT ${QUELT_OCTAVE_MEX_DIR}/quelt.m
+    COMMAND ${CMAKE_COMMAND} -E copy ${QUELT_HELP} ${QUELT_OCTAVE_MEX_DIR}/quelt.m
     DEPENDS ${QUELT_HELP} quelt_help)
 
-# The package in Octave's layout; pkg install builds the module from the copied source with
-# src/Makefile. Its COPYING is the licence, LICENSE.
+# The package in Octave's layout; pkg install builds quelt.oct from the copied source with
+# src/Makefile, its help text from src/quelt.m, and installs what src/FILES names. Its COPYING is
+# the licence, LICENSE.
 set(QUELT_OCTAVE_PACKAGE ${QUELT_OCTAVE_DIR}/quelt-${QUELT_VERSION}.tar.gz)
 set(package_stage ${QUELT_OCTAVE_DIR}/package)
 set(package_root ${package_stage}/quelt-${QUELT_VERSION})
-set(package_files
-    ${PROJECT_SOURCE_DIR}/package/DESCRIPTION
-    ${PROJECT_SOURCE_DIR}/package/INDEX
-    ${PROJECT_SOURCE_DIR}/package/post_install.m)
+set(package_files ${PROJECT_SOURCE_DIR}/package/DESCRIPTION ${PROJECT_SOURCE_DIR}/package/INDEX)
+set(package_sources ${PROJECT_SOURCE_DIR}/package/src/Makefile ${PROJECT_SOURCE_DIR}/package/src/FILES
+    ${PROJECT_SOURCE_DIR}/src/quelt.cpp)
 add_custom_command(OUTPUT ${QUELT_OCTAVE_PACKAGE}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${package_stage}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${package_root}/inst ${package_root}/src
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${package_root}/src
     COMMAND ${CMAKE_COMMAND} -E copy ${package_files} ${package_root}
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${package_root}/COPYING
-    COMMAND ${CMAKE_COMMAND} -E copy ${QUELT_HELP} ${package_root}/inst
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/package/src/Makefile ${PROJECT_SOURCE_DIR}/src/quelt.cpp
-        ${package_root}/src
+    COMMAND ${CMAKE_COMMAND} -E copy ${package_sources} ${QUELT_HELP} ${package_root}/src
     COMMAND ${CMAKE_COMMAND} -E chdir ${package_stage}
         ${CMAKE_COMMAND} -E tar czf ${QUELT_OCTAVE_PACKAGE} quelt-${QUELT_VERSION}
-    DEPENDS ${package_files} ${PROJECT_SOURCE_DIR}/LICENSE ${QUELT_HELP} quelt_help
-        ${PROJECT_SOURCE_DIR}/package/src/Makefile ${PROJECT_SOURCE_DIR}/src/quelt.cpp
+    DEPENDS ${package_files} ${package_sources} ${PROJECT_SOURCE_DIR}/LICENSE ${QUELT_HELP} quelt_help
     COMMENT "Packing quelt-${QUELT_VERSION}.tar.gz for Octave")
 
-add_custom_target(quelt_octave ALL DEPENDS ${QUELT_OCTAVE_MODULE} ${QUELT_OCTAVE_DIR}/quelt.m ${QUELT_OCTAVE_PACKAGE})
+add_custom_target(quelt_octave ALL
+    DEPENDS ${QUELT_OCTAVE_NATIVE} ${QUELT_OCTAVE_MODULE} ${QUELT_OCTAVE_MEX_DIR}/quelt.m ${QUELT_OCTAVE_PACKAGE})
 
 # ---- the Octave suites, each file its own ctest entry, run by octave-cli ----------------------
 find_program(OCTAVE_CLI octave-cli)
 if(BUILD_TESTING AND OCTAVE_CLI)
     set(run_octave_tests ${OCTAVE_CLI} --no-gui --norc --quiet ${PROJECT_SOURCE_DIR}/tests/octave/run_tests.m)
     set(octave_paths "QUELT_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUELT_OCTAVE_CLI=${OCTAVE_CLI}")
-    # These two call the module of build/octave; the others build their own.
-    foreach(suite quelt threads)
-        add_test(NAME octave_${suite} COMMAND ${run_octave_tests} ${suite}.tst)
-        set_tests_properties(octave_${suite} PROPERTIES ENVIRONMENT "${octave_paths};QUELT_OCTAVE_DIR=${QUELT_OCTAVE_DIR}")
+    # The suites of a user's calls, each on both entries: quelt.oct of build/octave and quelt.mex of
+    # build/octave/mex.
+    set(octave_entry_oct "QUELT_OCTAVE_DIR=${QUELT_OCTAVE_DIR};QUELT_OCTAVE_MODULE=${QUELT_OCTAVE_NATIVE}")
+    set(octave_entry_mex "QUELT_OCTAVE_DIR=${QUELT_OCTAVE_MEX_DIR};QUELT_OCTAVE_MODULE=${QUELT_OCTAVE_MODULE}")
+    foreach(entry oct mex)
+        foreach(suite quelt threads process)
+            add_test(NAME octave_${suite}_${entry} COMMAND ${run_octave_tests} ${suite}.tst)
+            set_tests_properties(octave_${suite}_${entry} PROPERTIES
+                ENVIRONMENT "${octave_paths};${octave_entry_${entry}}" TIMEOUT 600)
+        endforeach()
     endforeach()
+    # The two entries against each other, call by call.
+    add_test(NAME octave_entries COMMAND ${run_octave_tests} entries.tst)
+    set_tests_properties(octave_entries PROPERTIES ENVIRONMENT
+        "${octave_paths};QUELT_OCTAVE_NATIVE=${QUELT_OCTAVE_NATIVE};QUELT_OCTAVE_MEX=${QUELT_OCTAVE_MODULE}")
     add_test(NAME octave_build_script COMMAND ${run_octave_tests} build_quelt.tst)
     set_tests_properties(octave_build_script PROPERTIES ENVIRONMENT "${octave_paths}")
     add_test(NAME octave_package COMMAND ${run_octave_tests} package.tst)

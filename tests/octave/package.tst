@@ -1,6 +1,6 @@
 ## The package round trip: pkg install of build/octave/quelt-<version>.tar.gz into a prefix of its
-## own (the user's and the system's packages untouched), pkg load, a call, the help, pkg unload and
-## pkg uninstall. The prefix and the list of installed packages stay set to the temporary folder:
+## own (the user's and the system's packages untouched), pkg load, a call of the quelt.oct it built
+## and installed (and no MEX file), the help, pkg unload and pkg uninstall. The prefix and the list of installed packages stay set to the temporary folder:
 ## setting the list back would create the user's, and this octave-cli exits afterwards anyway.
 
 %!test
@@ -23,7 +23,9 @@
 %!   pkg load quelt
 %!   module = which ("quelt");
 %!   assert (strncmp (module, folder, numel (folder)), "%s", module);
-%!   assert (endsWith (module, "quelt.mex"), "%s", module);
+%!   assert (endsWith (module, "quelt.oct"), "%s", module);
+%!   [~, installed_files] = system (sprintf ("find '%s' -name 'quelt.*' -printf '%%f\\n'", folder));
+%!   assert (installed_files, "quelt.oct\n");
 %!   assert (quelt ((1:8)'), [36; -16; 0; -8; 0; 0; 0; -4]);
 %!   assert (quelt ((1:8)', 2), [36; -4; -8; 0; -16; 0; 0; 0]);
 %!   assert (! isempty (strfind (evalc ("help quelt"), "Y = QUELT(X, ORDER)")));
