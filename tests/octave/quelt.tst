@@ -300,11 +300,40 @@
 %! end_try_catch
 %! assert (y, 7);
 
-## ---- the help file beside the module ---------------------------------------------------------
+## ---- the caller's arrays: never written, whoever else holds them ----------------------------
+## Octave shares an array's data between the variables, cells and fields that hold it, and hands
+## the same data to the call; an entry that wrote into its input would change all of them. The
+## copies to check against are made through typecast, which owns its data.
+%!test
+%! randn ("state", 10);
+%! inputs = {randn(1024, 1), complex(randn(256, 8), randn(256, 8)), randn(8, 3, 2), -zeros(4, 1), ...
+%!           complex(randn(64, 1), zeros(64, 1)), randn(4096, 64)};
+%! for i = 1:numel (inputs)
+%!   x = inputs{i};
+%!   alias = x;
+%!   held.field = x;
+%!   cell_of = {x};
+%!   bits = {typecast(real (x(:)), "uint64"), typecast(imag (x(:)), "uint64")};
+%!   for order = {1, 2, "dyadic"}
+%!     quelt (x, order{:});
+%!     quelt (alias, order{:});
+%!     quelt (held.field, order{:});
+%!     quelt (cell_of{1}, order{:});
+%!     cellfun (@(v) quelt (v, order{:}), cell_of, "UniformOutput", false);
+%!   endfor
+%!   y = quelt (x);
+%!   y(1) = 7;
+%!   for holder = {x, alias, held.field, cell_of{1}, inputs{i}}
+%!     assert (isequal ({typecast(real (holder{1}(:)), "uint64"), typecast(imag (holder{1}(:)), "uint64")}, bits), ...
+%!             "input %d changed", i);
+%!   endfor
+%! endfor
+
+## ---- the help: quelt.oct's own text, or the help file beside quelt.mex ----------------------
 %!test
 %! text = evalc ("help quelt");
 %! assert (! isempty (strfind (text, "Y = QUELT(X, ORDER)")), "%s", text);
 %! assert (! isempty (strfind (text, "Number of elements exceeds 2^32-1.")), "%s", text);
 %! assert (! isempty (strfind (text, "x = quelt(y, 2) / n;")), "%s", text);
-## ... and it does not hide the module.
-%!assert (which ("quelt"), fullfile (getenv ("QUELT_OCTAVE_DIR"), "quelt.mex"))
+## ... and the function called is the entry under test, not the help file.
+%!assert (which ("quelt"), getenv ("QUELT_OCTAVE_MODULE"))
