@@ -1,6 +1,6 @@
 # Linux on AArch64: the module, the stand-in host and the C++ suites cross-built from this same
-# source tree with cmake/aarch64-linux.cmake, in build/aarch64, and run here under qemu-aarch64. The
-# macOS arm64 module cannot run here; this one runs the same source's ARM code paths.
+# source tree with cmake/toolchains/aarch64-linux.cmake, in build/aarch64, and run here under
+# qemu-aarch64. The macOS arm64 module cannot run here; this one runs the same source's ARM code paths.
 #
 # Emulation runs some ten times slower than native code, so the emulated suites leave out the
 # longest columns, whose paths the shorter ones already take; the native Linux build runs them.
@@ -24,7 +24,7 @@ ExternalProject_Add(quelt_aarch64
     BINARY_DIR ${QUELT_AARCH64_DIR}
     PREFIX ${QUELT_AARCH64_DIR}/steps
     CMAKE_ARGS
-        -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/aarch64-linux.cmake
+        -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/aarch64-linux.cmake
         -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
         -DQUELT_OCTAVE=OFF
     INSTALL_COMMAND ""

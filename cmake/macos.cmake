@@ -1,7 +1,7 @@
 # build/macos/quelt.mexmaci64 (x86-64) and build/macos/quelt.mexmaca64 (Apple silicon): the same
 # source cross-built for macOS by a module-only build (cmake/macos/), once per architecture with its
-# toolchain (cmake/macos-x86_64.cmake, cmake/macos-arm64.cmake), then checked load command by load
-# command, the arm64 module's code signature page by page; neither can run here.
+# toolchain (cmake/toolchains/macos-x86_64.cmake, cmake/toolchains/macos-arm64.cmake), then checked
+# load command by load command, the arm64 module's code signature page by page; neither can run here.
 find_program(QUELT_MACOS_CXX clang++-14)
 find_program(QUELT_MACOS_LD ld64.lld-14)
 find_program(QUELT_LLVM_OBJDUMP NAMES llvm-objdump-14 llvm-objdump)
@@ -31,7 +31,7 @@ foreach(quelt_macos x86_64:mexmaci64:macos_layout arm64:mexmaca64:macos_arm64_la
         PREFIX ${PROJECT_BINARY_DIR}/macos-build/steps-${arch}
         LIST_SEPARATOR "|"
         CMAKE_ARGS
-            -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/macos-${arch}.cmake
+            -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/macos-${arch}.cmake
             -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
             -DCMAKE_CXX_FLAGS_RELEASE=${CMAKE_CXX_FLAGS_RELEASE}
             -DQUELT_SOURCE_DIR=${PROJECT_SOURCE_DIR}

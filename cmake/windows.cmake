@@ -1,8 +1,8 @@
 # build/windows/quelt.mexw64: the module for Windows x86-64, cross-built with MinGW-w64 from this
 # same source tree, and the suite run on it under Wine.
 #
-# The cross build is this project configured again with cmake/mingw-w64.cmake, in build/windows/cross:
-# the module, the stand-in host as libmx.dll and libmex.dll, and the suites as Windows programs.
+# The cross build is this project configured again with cmake/toolchains/mingw-w64.cmake, in
+# build/windows/cross: the module, the stand-in host as libmx.dll and libmex.dll, and the suites as Windows programs.
 find_program(QUELT_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(QUELT_WINE wine)
 if(NOT QUELT_MINGW_CXX)
@@ -24,7 +24,7 @@ ExternalProject_Add(quelt_windows
     BINARY_DIR ${QUELT_WINDOWS_CROSS}
     PREFIX ${QUELT_WINDOWS_DIR}/steps
     CMAKE_ARGS
-        -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake
+        -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/mingw-w64.cmake
         -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
         -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=${QUELT_WINDOWS_BIN}
     INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QUELT_WINDOWS_CROSS}/windows/quelt.mexw64 ${QUELT_WINDOWS_MODULE}
