@@ -47,9 +47,9 @@ ExternalProject_Add(quelt_fuzz_build
         -DQUELT_FUZZ=ON
         -DQUELT_FUZZ_BUILD=ON
     INSTALL_COMMAND "")
-ExternalProject_Add_StepDependencies(quelt_fuzz_build build ${QUELT_TREE_SOURCES})
+ExternalProject_Add_StepDependencies(quelt_fuzz_build build ${QUELT_TREE_SOURCES} ${CMAKE_CURRENT_LIST_FILE})
 
 if(BUILD_TESTING)
-    add_test(NAME fuzz COMMAND ${PROJECT_SOURCE_DIR}/tests/fuzz/run ${PROJECT_BINARY_DIR}/fuzz 60)
-    set_tests_properties(fuzz PROPERTIES TIMEOUT 300)
+    quelt_add_suite(NAME fuzz COMMAND ${PROJECT_SOURCE_DIR}/tests/fuzz/run ${PROJECT_BINARY_DIR}/fuzz 60
+        LABELS module TIMEOUT 300)
 endif()
