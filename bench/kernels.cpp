@@ -24,7 +24,7 @@ long long (*width_for(int k, long long* shift))(long long)
 
 // The plain loops as the module ran them before the relabelled network: the natural butterfly, then
 // a scratch copy gathered in ascending order with one call of the bit reversal per element.
-template <bool gray>
+template <bool sequency>
 void plain_loops(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
 {
     reference::fwht(in, out, n);
@@ -32,7 +32,7 @@ void plain_loops(const double* in, double* out, long long n, long long (*bitreve
     for (long long j = 1; j < n; ++j)
         scratch[j] = out[j];
     for (long long j = 1; j < n; ++j) {
-        const long long source = gray ? j ^ (j >> 1) : j;
+        const long long source = sequency ? j ^ (j >> 1) : j;
         out[j] = scratch[static_cast<long long>(static_cast<unsigned long long>(bitreverse(source)) >> shift)];
     }
     delete[] scratch;
@@ -53,13 +53,13 @@ void natural_two_lanes(const double* in, double* out, long long n, long long (*)
     fwht_two_lanes(in, out, n);
 }
 
-template <bool gray>
-void reversed_two_lanes(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
+template <ordering Order>
+void relabelled_two_lanes(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
 {
     if (n < 64)
-        fwht_reversed_plain<gray>(in, out, n, bitreverse, shift);
+        fwht_relabelled_plain<Order>(in, out, n, bitreverse, shift);
     else
-        fwht_reversed_two_lanes<gray>(in, out, n, bitreverse, shift);
+        fwht_relabelled_two_lanes<Order>(in, out, n, bitreverse, shift);
 }
 
 typedef void (*column_transform)(const double*, double*, long long, long long (*)(long long), long long);
@@ -145,9 +145,9 @@ void register_all()
 {
     const form natural[] = {{"plain", natural_plain}, {"natural", natural_fast}, {"two_lanes", natural_two_lanes}};
     const form sequency[] = {{"plain", plain_loops<true>}, {"natural", natural_fast},
-        {"fast", fwht_reversed<true>}, {"two_lanes", reversed_two_lanes<true>}};
+        {"fast", fwht_relabelled<ordering::sequency>}, {"two_lanes", relabelled_two_lanes<ordering::sequency>}};
     const form dyadic[] = {{"plain", plain_loops<false>}, {"natural", natural_fast},
-        {"fast", fwht_reversed<false>}, {"two_lanes", reversed_two_lanes<false>}};
+        {"fast", fwht_relabelled<ordering::dyadic>}, {"two_lanes", relabelled_two_lanes<ordering::dyadic>}};
     const struct {
         const char* name;
         const form* forms;
@@ -162,8 +162,8 @@ void register_all()
                     [run](benchmark::State& s) { transform(s, run); })
                     ->Arg(k);
             }
-    const form whole[] = {{"plain", copy_column}, {"natural", natural_fast}, {"sequency", fwht_reversed<true>},
-        {"dyadic", fwht_reversed<false>}};
+    const form whole[] = {{"plain", copy_column}, {"natural", natural_fast}, {"sequency", fwht_relabelled<ordering::sequency>},
+        {"dyadic", fwht_relabelled<ordering::dyadic>}};
     std::vector<int> teams;
     for (int threads = 1; threads < omp_get_max_threads(); threads *= 2)
         teams.push_back(threads);

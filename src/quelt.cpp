@@ -1,9 +1,13 @@
 // quelt: the unnormalised fast Walsh-Hadamard transform of a double vector, or of every column of a
-// double matrix, real or complex, in sequency or natural order, as a MEX module for MATLAB and Octave.
+// double matrix, real or complex, with its coefficients in sequency, natural (Hadamard) or dyadic
+// (Paley) order; a MEX module for MATLAB and Octave.
 //
-// The file reads the way the data flows: bit reversal, butterfly, orderings, the transform object and
-// the entry point. Only mex.h is included (and, on Windows, the system's own header), so that every
-// platform's build has as little as possible to provide.
+// The file reads the way the data flows: bit reversal; the SIMD vectors; the natural network, plain
+// and in vectors; the relabelled networks that give sequency and dyadic order, plain and in vectors;
+// the choice of path for the processor; the QUELT class, which performs one call; reading the
+// arguments; the entry point. Every fast path sits beside the plain network it must equal bit for
+// bit. Only mex.h is included (and, on Windows, the system's own header), so that every platform's
+// build has as little as possible to provide.
 
 #include "mex.h"
 
@@ -12,6 +16,8 @@
 #define NOMINMAX
 #include <windows.h>
 #endif
+
+// ==== Bit reversal ================================================================================
 
 // Entry i is i with its eight bits in reverse order.
 static const unsigned char bitreverse_lut[256] = {
@@ -49,8 +55,6 @@ static const unsigned char bitreverse_lut[256] = {
     0x1F, 0x9F, 0x5F, 0xDF, 0x3F, 0xBF, 0x7F, 0xFF,
 };
 
-// Reversals of the low 8, 16, 24 or 32 bits of v, one table lookup per byte; higher bits of v are
-// ignored and the result is never negative.
 static long long bitreverse8(long long v)
 {
     return bitreverse_lut[v & 0xFF];
@@ -77,98 +81,25 @@ static long long bitreverse32(long long v)
     return static_cast<long long>(r);
 }
 
-// ---- The butterfly networks, plainly --------------------------------------------------------------
-//
-// Natural order: span 1 from the input into the output, then spans 2, 4, ..., n/2 in place, each
-// butterfly writing a + b to the lower index and a - b to the upper one. Another stage order is the
-// same sum in exact arithmetic but rounds differently, so every faster form below keeps this one's
-// stages, operands and roles, and is held to it bit for bit by the tests.
-[[maybe_unused]] static void fwht_plain(const double* in, double* out, long long n)
-{
-    for (long long i = 0; i < n; i += 2) {
-        out[i] = in[i] + in[i + 1];
-        // a - b, never -(b - a): for equal a and b the latter would give -0 instead of +0.
-        out[i + 1] = in[i] - in[i + 1];
-    }
-    for (long long h = 2; h < n; h *= 2) {
-        for (long long i = 0; i < n; ++i) {
-            if ((i & h) != 0)
-                continue;
-            const double a = out[i];
-            const double b = out[i + h];
-            out[i] = a + b;
-            out[i + h] = a - b;
-        }
-    }
-}
-
 // rev_k(v): the call's bit reversal of width W, shifted right by W - k.
-static long long reversed_index(long long v, long long (*bitreverse)(long long), long long shift)
+static long long bit_reversal(long long v, long long (*bitreverse)(long long), long long shift)
 {
     return static_cast<long long>(static_cast<unsigned long long>(bitreverse(v)) >> shift);
 }
 
-// Sequency and dyadic order come from the same network, relabelled, rather than from a reordering
-// pass. Put node i of every stage at position rev_k(i). The first stage still adds and subtracts the
-// input neighbours i and i + 1, and writes positions rev_k(i) and rev_k(i) + n/2; the stage of span
-// 2^s pairs positions 2^(k-1-s) apart, the lower node (the one that receives a + b) at the lower
-// position. After the last stage, position p holds natural coefficient rev_k(p): dyadic order.
+// ==== SIMD vectors ================================================================================
 //
-// For sequency order every later stage also lets its two outputs change places wherever the position
-// bit just above the pair's is set. A node can only move within its pair, so the lower node is still
-// at the lower position when its own stage comes; at the end position p holds natural coefficient
-// rev_k(gray(p)), sequency order. In both orders every node adds or subtracts the same two values as
-// the natural network, lower minus upper, so each coefficient is bit for bit the natural network's
-// followed by the permutation; only where it is stored changes. (The natural network run on a
-// permuted input would give the same sums in exact arithmetic, but not the same rounding.)
-template <bool gray>
-static void fwht_reversed_plain(const double* in, double* out, long long n, long long (*bitreverse)(long long),
-    long long shift)
-{
-    const long long half = n / 2;
-    for (long long i = 0; i < n; i += 2) {
-        const long long p = reversed_index(i, bitreverse, shift);
-        out[p] = in[i] + in[i + 1];
-        out[p + half] = in[i] - in[i + 1];
-    }
-    // Block by block of twice the span: the pairs are the block's two halves, and whether they
-    // change places is the block's alone.
-    for (long long h = n / 4; h >= 1; h /= 2) {
-        for (long long block = 0; block < n; block += 2 * h) {
-            double* const lower = out + block;
-            double* const upper = lower + h;
-            if (gray && (block & 2 * h) != 0) {
-                for (long long p = 0; p < h; ++p) {
-                    const double a = lower[p];
-                    const double b = upper[p];
-                    lower[p] = a - b;
-                    upper[p] = a + b;
-                }
-            } else {
-                for (long long p = 0; p < h; ++p) {
-                    const double a = lower[p];
-                    const double b = upper[p];
-                    lower[p] = a + b;
-                    upper[p] = a - b;
-                }
-            }
-        }
-    }
-}
-
-// ---- The same networks in vector registers ---------------------------------------------------------
-//
-// The passes below do the same butterflies with the same operands in the same roles, and each sample
+// The fast paths do the same butterflies with the same operands in the same roles, and each sample
 // meets its stages in the same order; only the order of butterflies that are independent of each other
 // changes, and within a stage no butterfly reads what another one writes. Every result is therefore
 // the plain networks' to the bit.
 //
-// Pairs are kept in vector registers: several stages are done on eight registers before they are
-// stored, and whole blocks that fit a cache level are finished before or after the stages that span
-// them. The vectors are the compilers' generic vector types, so that no intrinsics header is needed:
-// two lanes are SSE2 on x86-64 and Advanced SIMD on AArch64; the four-lane form is compiled for AVX2
-// and taken only when the processor has it. A compiler without these types (or a build that defines
-// QUELT_PLAIN_CXX) takes the plain networks above.
+// Pairs are kept in vector registers: several stages are done on up to eight registers before they
+// are stored, and whole blocks that fit a cache level are finished before or after the stages that
+// span them. The vectors are the compilers' generic vector types, so that no intrinsics header is
+// needed: two lanes are SSE2 on x86-64 and Advanced SIMD on AArch64; the four-lane form is compiled
+// for AVX2 and taken only when the processor has it. A compiler without these types (or a build that
+// defines QUELT_PLAIN_CXX) takes the plain networks.
 #if defined(__GNUC__) && !defined(QUELT_PLAIN_CXX)
 #define QUELT_VECTORS 1
 
@@ -178,6 +109,10 @@ typedef double lanes4 __attribute__((vector_size(32)));
 typedef double lanes2_at __attribute__((vector_size(16), aligned(8), may_alias));
 typedef double lanes4_at __attribute__((vector_size(32), aligned(8), may_alias));
 
+// Every helper of the fast paths is inlined by force into the few functions that are compiled for
+// a processor (the AVX2 ones carry target("avx2")): only code inlined into such a function is
+// compiled for its instructions. A helper left as a call would run as generic code, with four-lane
+// vectors split in halves, at a fraction of the speed and across a calling convention that differs.
 #define QUELT_INLINE inline __attribute__((always_inline))
 
 // Lanes picked from two vectors, as clang's and g++ 12's __builtin_shufflevector picks them; g++
@@ -209,6 +144,11 @@ struct vector_shape<lanes4> {
     static const long long lanes = 4;
 };
 
+// Chooses between the two- and four-lane forms of a function without passing a vector by value.
+template <typename V>
+struct vector_tag {
+};
+
 // Vectors only ever pass by reference: passed by value, the four-lane ones would change the calling
 // convention between code compiled with and without AVX.
 template <typename V>
@@ -221,74 +161,6 @@ template <typename V>
 static QUELT_INLINE void store_lanes(double* p, const V& v)
 {
     *reinterpret_cast<typename vector_shape<V>::at*>(p) = v;
-}
-
-// The stages whose spans are shorter than a vector, on two vectors at once: the lower and the upper
-// samples of every pair are gathered into two vectors, added and subtracted, and put back in place.
-// Each lane adds or subtracts the same two samples as the plain loop, lower first.
-static QUELT_INLINE void butterflies_within(lanes2& x, lanes2& y)
-{
-    const lanes2 lower = QUELT_SHUFFLE2(x, y, 0, 2), upper = QUELT_SHUFFLE2(x, y, 1, 3);
-    const lanes2 sum = lower + upper, difference = lower - upper;
-    x = QUELT_SHUFFLE2(sum, difference, 0, 2);
-    y = QUELT_SHUFFLE2(sum, difference, 1, 3);
-}
-
-// The four-lane forms serve the AVX2 path, which only x86-64 has.
-#if defined(__x86_64__)
-static QUELT_INLINE void butterflies_within(lanes4& x, lanes4& y)
-{
-    lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 4, 2, 6), upper = QUELT_SHUFFLE4(x, y, 1, 5, 3, 7);
-    lanes4 sum = lower + upper, difference = lower - upper;
-    x = QUELT_SHUFFLE4(sum, difference, 0, 4, 2, 6);
-    y = QUELT_SHUFFLE4(sum, difference, 1, 5, 3, 7);
-    lower = QUELT_SHUFFLE4(x, y, 0, 1, 4, 5);
-    upper = QUELT_SHUFFLE4(x, y, 2, 3, 6, 7);
-    sum = lower + upper;
-    difference = lower - upper;
-    x = QUELT_SHUFFLE4(sum, difference, 0, 1, 4, 5);
-    y = QUELT_SHUFFLE4(sum, difference, 2, 3, 6, 7);
-}
-#endif
-
-// log2(R) stages between R vectors whose samples lie one span apart, smallest span first.
-template <int R, typename V>
-static QUELT_INLINE void butterflies_across(V* x)
-{
-#pragma GCC unroll 8
-    for (int d = 1; d < R; d *= 2) {
-#pragma GCC unroll 8
-        for (int m = 0; m < R; ++m) {
-            if ((m & d) != 0)
-                continue;
-            const V a = x[m];
-            const V b = x[m + d];
-            x[m] = a + b;
-            // a - b, never -(b - a): for equal a and b the latter would give -0 instead of +0.
-            x[m + d] = a - b;
-        }
-    }
-}
-
-// The first stages, from the input into the output, on groups of R >= 2 vectors: spans 1 up to
-// R * lanes / 2.
-template <int R, typename V>
-static QUELT_INLINE void first_stages(const double* in, double* out, long long size)
-{
-    const long long lanes = vector_shape<V>::lanes;
-    for (long long i = 0; i < size; i += R * lanes) {
-        V x[R];
-#pragma GCC unroll 8
-        for (int m = 0; m < R; ++m)
-            load_lanes(x[m], in + i + m * lanes);
-#pragma GCC unroll 4
-        for (int m = 0; m < R; m += 2)
-            butterflies_within(x[m], x[m + 1]);
-        butterflies_across<R>(x);
-#pragma GCC unroll 8
-        for (int m = 0; m < R; ++m)
-            store_lanes(out + i + m * lanes, x[m]);
-    }
 }
 
 #if defined(__x86_64__)
@@ -314,126 +186,124 @@ static QUELT_INLINE void store_halves(double* low, double* high, const lanes4& v
 }
 #endif
 
-// Spans h, 2h, ..., (R/2)h in place over size samples (h at least a vector), R registers at a time:
-// each register holds the same lanes of R rows of h samples.
-//
 // Hosts hand out long arrays 16 bytes past a 32-byte boundary, and there every other four-lane vector
-// would straddle two cache lines, which costs nearly half the speed. Each row is then read as vectors
-// that begin two samples in, and its first two and last two samples travel together in one vector: the
-// lanes still pair the same samples, only the rows are cut differently.
-template <int R, typename V>
-static QUELT_INLINE void stages_across(double* data, long long size, long long h)
-{
-    const long long lanes = vector_shape<V>::lanes;
-    long long skew = 0;
-    if (lanes == 4 && h >= 8 && (reinterpret_cast<unsigned long long>(data) & 31) == 16)
-        skew = 2;
-    for (long long base = 0; base < size; base += R * h) {
-        V x[R];
-        if constexpr (vector_shape<V>::lanes == 4) {
-            if (skew != 0) {
-#pragma GCC unroll 8
-                for (int m = 0; m < R; ++m)
-                    load_halves(x[m], data + base + m * h, data + base + m * h + h - 2);
-                butterflies_across<R>(x);
-#pragma GCC unroll 8
-                for (int m = 0; m < R; ++m)
-                    store_halves(data + base + m * h, data + base + m * h + h - 2, x[m]);
-            }
-        }
-        for (long long i = base + skew; i < base + h - skew; i += lanes) {
-#pragma GCC unroll 8
-            for (int m = 0; m < R; ++m)
-                load_lanes(x[m], data + i + m * h);
-            butterflies_across<R>(x);
-#pragma GCC unroll 8
-            for (int m = 0; m < R; ++m)
-                store_lanes(data + i + m * h, x[m]);
-        }
-    }
-}
-
-// Spans h up to radix * h / 2 over size samples, in one pass.
+// would straddle two cache lines, which costs nearly half the speed. Rows of such a block are then
+// read as vectors that begin two samples in, and each row's first two and last two samples travel
+// together in one vector: the lanes still pair the same samples, only the rows are cut differently.
 template <typename V>
-static QUELT_INLINE void stages_step(double* data, long long size, long long h, long long radix)
+static QUELT_INLINE long long row_skew(const double* block, long long h)
 {
-    if (radix == 8)
-        stages_across<8, V>(data, size, h);
-    else if (radix == 4)
-        stages_across<4, V>(data, size, h);
-    else
-        stages_across<2, V>(data, size, h);
+    const bool straddles = vector_shape<V>::lanes == 4 && (reinterpret_cast<unsigned long long>(block) & 31) == 16;
+    return straddles && h >= 8 ? 2 : 0;
 }
 
-// The whole butterfly with vectors of V, for n of at least two vectors.
+// The passes: how both networks cut their stages after the first pass, and the radix of each pass.
 //
-// The first pass takes the samples from the input through the stages within a vector and three more.
-// The stages after it are cut into steps of three, or of two where the count needs it (lowest, where
-// they are cheapest), and each step runs on blocks of the size it ends at. Blocks of up to 2^11
-// samples (16 KiB, in the first-level cache) are the leaves and are done whole, one after another;
-// every larger block gets its step as soon as its last leaf is done, so that it is still in the
-// nearest cache that holds it.
-template <typename V>
-static QUELT_INLINE void fwht_lanes(const double* in, double* out, long long n)
-{
-    const long long lanes = vector_shape<V>::lanes;
-    const long long k = __builtin_ctzll(static_cast<unsigned long long>(n));
-    long long first = __builtin_ctzll(static_cast<unsigned long long>(8 * lanes));
-    if (first > k)
-        first = k;
-    // One stage alone would cost a whole pass; the first pass does one stage less instead.
-    if (k - first == 1 && (1LL << (first - 1)) >= 2 * lanes)
-        --first;
+// The stages that take blocks of 2^low up to 2^high samples go in steps of three, or of two where the
+// count needs it; the twos go where the blocks are smallest and a pass is cheapest. Blocks of up to
+// 2^11 samples (16 KiB, in the first-level cache) are the leaves and are done whole, one after another;
+// every larger block gets its step while it is still in the nearest cache that holds it. Step s takes
+// blocks of 2^end[s] samples, each made of 2^radix_bits[s] blocks of the step below.
+struct pass_plan {
+    int steps;
+    long long end[64];
+    long long radix_bits[64];
+    // The steps 0 ... leaf_steps - 1 fit a leaf of 2^leaf_bits samples.
+    int leaf_steps;
+    long long leaf_bits;
+};
 
-    long long ends[64];
-    int steps = 0;
-    const long long rest = k - first;
+static QUELT_INLINE pass_plan plan_passes(long long low, long long high)
+{
+    pass_plan plan;
+    plan.steps = 0;
+    const long long rest = high - low;
     int twos = rest % 3 == 1 ? 2 : rest % 3 == 2 ? 1 : 0;
-    for (long long done = first; done < k; ++steps) {
+    for (long long done = low; done < high; ++plan.steps) {
         long long step = twos > 0 ? 2 : 3;
         if (twos > 0)
             --twos;
-        if (step > k - done)
-            step = k - done;
+        if (step > high - done)
+            step = high - done;
         done += step;
-        ends[steps] = done;
+        plan.end[plan.steps] = done;
+        plan.radix_bits[plan.steps] = step;
     }
-    int leaf_steps = 0;
-    long long leaf_bits = first;
-    while (leaf_steps < steps && ends[leaf_steps] <= 11)
-        leaf_bits = ends[leaf_steps++];
+    plan.leaf_steps = 0;
+    plan.leaf_bits = low;
+    while (plan.leaf_steps < plan.steps && plan.end[plan.leaf_steps] <= 11)
+        plan.leaf_bits = plan.end[plan.leaf_steps++];
+    return plan;
+}
 
-    const long long group = 1LL << first, leaf = 1LL << leaf_bits;
-    for (long long f = 0; f < n; f += leaf) {
-        switch (group / lanes) {
-        case 2:
-            first_stages<2, V>(in + f, out + f, leaf);
-            break;
-        case 4:
-            first_stages<4, V>(in + f, out + f, leaf);
-            break;
-        default:
-            first_stages<8, V>(in + f, out + f, leaf);
-            break;
-        }
-        long long below = group;
-        for (int s = 0; s < leaf_steps; ++s) {
-            stages_step<V>(out + f, leaf, below, (1LL << ends[s]) / below);
-            below = 1LL << ends[s];
-        }
-        for (int s = leaf_steps; s < steps; ++s) {
-            const long long size = 1LL << ends[s];
-            if ((f + leaf) % size != 0)
-                break;
-            stages_step<V>(out + f + leaf - size, size, below, size / below);
-            below = size;
+template <int R>
+struct radix {
+    static const int value = R;
+};
+
+// Runs pass with the radix (2, 4 or 8 registers) as a constant: the register loops unroll.
+template <typename Pass>
+static QUELT_INLINE void with_radix(long long registers, const Pass& pass)
+{
+    if (registers == 8)
+        pass(radix<8>());
+    else if (registers == 4)
+        pass(radix<4>());
+    else
+        pass(radix<2>());
+}
+#define QUELT_INLINE_LAMBDA __attribute__((always_inline))
+#endif // vectors
+
+// ==== The natural network =========================================================================
+//
+// Span 1 from the input into the output, then spans 2, 4, ..., n/2 in place, each butterfly writing
+// a + b to the lower index and a - b to the upper one. Another stage order is the same sum in exact
+// arithmetic but rounds differently, so every faster form keeps this one's stages, operands and
+// roles, and is held to it bit for bit by the tests.
+
+// One stage in place, block by block of twice the span h: each block's two halves are the pairs.
+// With swapped_in_odd_blocks (the relabelled network in sequency order), the pairs' outputs change
+// places in every block whose position has the bit above the span set.
+template <bool swapped_in_odd_blocks>
+static void plain_stage(double* out, long long n, long long h)
+{
+    for (long long block = 0; block < n; block += 2 * h) {
+        double* const lower = out + block;
+        double* const upper = lower + h;
+        if (swapped_in_odd_blocks && (block & 2 * h) != 0) {
+            for (long long p = 0; p < h; ++p) {
+                const double a = lower[p];
+                const double b = upper[p];
+                lower[p] = a - b;
+                upper[p] = a + b;
+            }
+        } else {
+            for (long long p = 0; p < h; ++p) {
+                const double a = lower[p];
+                const double b = upper[p];
+                lower[p] = a + b;
+                // a - b, never -(b - a): for equal a and b the latter would give -0 instead of +0.
+                upper[p] = a - b;
+            }
         }
     }
 }
 
+[[maybe_unused]] static void fwht_plain(const double* in, double* out, long long n)
+{
+    for (long long i = 0; i < n; i += 2) {
+        out[i] = in[i] + in[i + 1];
+        out[i + 1] = in[i] - in[i + 1];
+    }
+    for (long long h = 2; h < n; h *= 2)
+        plain_stage<false>(out, n, h);
+}
+
+#if defined(QUELT_VECTORS)
 // Two and four samples: the plain loop's additions and subtractions written out, which costs less
 // than setting up the passes.
-static QUELT_INLINE void fwht_short(const double* in, double* out, long long n)
+static inline void fwht_short(const double* in, double* out, long long n)
 {
     if (n == 2) {
         out[0] = in[0] + in[1];
@@ -447,6 +317,142 @@ static QUELT_INLINE void fwht_short(const double* in, double* out, long long n)
     }
 }
 
+// The stages whose spans are shorter than a vector, smallest first, on two vectors at once: the lower
+// and the upper samples of every pair are gathered into two vectors, added and subtracted, and put
+// back in place. Each lane adds or subtracts the same two samples as the plain loop, lower first.
+static QUELT_INLINE void lane_butterflies_up(lanes2& x, lanes2& y)
+{
+    const lanes2 lower = QUELT_SHUFFLE2(x, y, 0, 2), upper = QUELT_SHUFFLE2(x, y, 1, 3);
+    const lanes2 sum = lower + upper, difference = lower - upper;
+    x = QUELT_SHUFFLE2(sum, difference, 0, 2);
+    y = QUELT_SHUFFLE2(sum, difference, 1, 3);
+}
+
+// The four-lane forms serve the AVX2 path, which only x86-64 has.
+#if defined(__x86_64__)
+static QUELT_INLINE void lane_butterflies_up(lanes4& x, lanes4& y)
+{
+    lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 4, 2, 6), upper = QUELT_SHUFFLE4(x, y, 1, 5, 3, 7);
+    lanes4 sum = lower + upper, difference = lower - upper;
+    x = QUELT_SHUFFLE4(sum, difference, 0, 4, 2, 6);
+    y = QUELT_SHUFFLE4(sum, difference, 1, 5, 3, 7);
+    lower = QUELT_SHUFFLE4(x, y, 0, 1, 4, 5);
+    upper = QUELT_SHUFFLE4(x, y, 2, 3, 6, 7);
+    sum = lower + upper;
+    difference = lower - upper;
+    x = QUELT_SHUFFLE4(sum, difference, 0, 1, 4, 5);
+    y = QUELT_SHUFFLE4(sum, difference, 2, 3, 6, 7);
+}
+#endif
+
+// log2(R) stages between R vectors whose samples lie one span apart, smallest span first.
+template <int R, typename V>
+static QUELT_INLINE void butterflies_up(V* x)
+{
+#pragma GCC unroll 8
+    for (int d = 1; d < R; d *= 2) {
+#pragma GCC unroll 8
+        for (int lower = 0; lower < R; lower += 2 * d) {
+#pragma GCC unroll 8
+            for (int m = lower; m < lower + d; ++m) {
+                const V a = x[m];
+                const V b = x[m + d];
+                x[m] = a + b;
+                // a - b, never -(b - a): for equal a and b the latter would give -0 instead of +0.
+                x[m + d] = a - b;
+            }
+        }
+    }
+}
+
+// The first pass, from the input into the output, on groups of R >= 2 vectors: spans 1 up to
+// R * lanes / 2.
+template <int R, typename V>
+static QUELT_INLINE void first_pass(const double* in, double* out, long long size)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    for (long long i = 0; i < size; i += R * lanes) {
+        V x[R];
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            load_lanes(x[m], in + i + m * lanes);
+#pragma GCC unroll 4
+        for (int m = 0; m < R; m += 2)
+            lane_butterflies_up(x[m], x[m + 1]);
+        butterflies_up<R>(x);
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            store_lanes(out + i + m * lanes, x[m]);
+    }
+}
+
+// Spans h, 2h, ..., (R/2)h in place over size samples (h at least a vector), R registers at a time:
+// each register holds the same lanes of R rows of h samples.
+template <int R, typename V>
+static QUELT_INLINE void stages_up(double* data, long long size, long long h)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    const long long skew = row_skew<V>(data, h);
+    for (long long base = 0; base < size; base += R * h) {
+        V x[R];
+        if constexpr (vector_shape<V>::lanes == 4) {
+            if (skew != 0) {
+#pragma GCC unroll 8
+                for (int m = 0; m < R; ++m)
+                    load_halves(x[m], data + base + m * h, data + base + m * h + h - 2);
+                butterflies_up<R>(x);
+#pragma GCC unroll 8
+                for (int m = 0; m < R; ++m)
+                    store_halves(data + base + m * h, data + base + m * h + h - 2, x[m]);
+            }
+        }
+        for (long long i = base + skew; i < base + h - skew; i += lanes) {
+#pragma GCC unroll 8
+            for (int m = 0; m < R; ++m)
+                load_lanes(x[m], data + i + m * h);
+            butterflies_up<R>(x);
+#pragma GCC unroll 8
+            for (int m = 0; m < R; ++m)
+                store_lanes(data + i + m * h, x[m]);
+        }
+    }
+}
+
+// The whole natural network with vectors of V, for n of at least two vectors. The first pass takes
+// the samples from the input through the stages within a vector and three more; the later stages
+// run as planned, smallest blocks first.
+template <typename V>
+static QUELT_INLINE void fwht_lanes(const double* in, double* out, long long n)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    const long long k = __builtin_ctzll(static_cast<unsigned long long>(n));
+    long long first = __builtin_ctzll(static_cast<unsigned long long>(8 * lanes));
+    if (first > k)
+        first = k;
+    // One stage alone would cost a whole pass; the first pass does one stage less instead.
+    if (k - first == 1 && (1LL << (first - 1)) >= 2 * lanes)
+        --first;
+    const pass_plan plan = plan_passes(first, k);
+
+    const long long group = 1LL << first, leaf = 1LL << plan.leaf_bits;
+    for (long long f = 0; f < n; f += leaf) {
+        with_radix(group / lanes, [&](auto r) QUELT_INLINE_LAMBDA {
+            first_pass<decltype(r)::value, V>(in + f, out + f, leaf);
+        });
+        for (int s = 0; s < plan.steps; ++s) {
+            const long long size = 1LL << plan.end[s], below = size >> plan.radix_bits[s];
+            // A step beyond the leaf runs on its block once the block's last leaf is done.
+            const bool in_leaf = s < plan.leaf_steps;
+            if (!in_leaf && (f + leaf) % size != 0)
+                break;
+            double* const block = in_leaf ? out + f : out + f + leaf - size;
+            with_radix(1LL << plan.radix_bits[s], [&](auto r) QUELT_INLINE_LAMBDA {
+                stages_up<decltype(r)::value, V>(block, in_leaf ? leaf : size, below);
+            });
+        }
+    }
+}
+
 // Two lanes: SSE2, which every x86-64 processor has, or Advanced SIMD on AArch64.
 static void fwht_two_lanes(const double* in, double* out, long long n)
 {
@@ -455,19 +461,71 @@ static void fwht_two_lanes(const double* in, double* out, long long n)
     else
         fwht_lanes<lanes2>(in, out, n);
 }
+#endif // vectors
 
-// ---- Sequency and dyadic order in vector registers -------------------------------------------------
+// ==== The relabelled networks: sequency and dyadic order ==========================================
+//
+// Sequency and dyadic order come from the natural network, relabelled, rather than from a reordering
+// pass. Put node i of every stage at position rev_k(i). The first stage still adds and subtracts the
+// input neighbours i and i + 1, and writes positions rev_k(i) and rev_k(i) + n/2; the stage of span
+// 2^s pairs positions 2^(k-1-s) apart, the lower node (the one that receives a + b) at the lower
+// position. After the last stage, position p holds natural coefficient rev_k(p): dyadic order.
+//
+// For sequency order every later stage also lets its two outputs change places wherever the position
+// bit just above the pair's is set. A node can only move within its pair, so the lower node is still
+// at the lower position when its own stage comes; at the end position p holds natural coefficient
+// rev_k(gray(p)), sequency order. In both orders every node adds or subtracts the same two values as
+// the natural network, lower minus upper, so each coefficient is bit for bit the natural network's
+// followed by the permutation; only where it is stored changes. (The natural network run on a
+// permuted input would give the same sums in exact arithmetic, but not the same rounding.)
 
-// Chooses between the two- and four-lane forms of a function without passing a vector by value.
-template <typename V>
-struct vector_tag {
-};
+enum class ordering { sequency, natural, dyadic };
 
+// Whether the relabelled network lets a pair's outputs change places: in sequency order only.
+static constexpr bool swaps_pairs(ordering order)
+{
+    return order == ordering::sequency;
+}
+
+template <ordering Order>
+static void fwht_relabelled_plain(const double* in, double* out, long long n, long long (*bitreverse)(long long),
+    long long shift)
+{
+    const long long half = n / 2;
+    for (long long i = 0; i < n; i += 2) {
+        const long long p = bit_reversal(i, bitreverse, shift);
+        out[p] = in[i] + in[i + 1];
+        out[p + half] = in[i] - in[i + 1];
+    }
+    // Whether a block's pairs change places is the block's alone.
+    for (long long h = n / 4; h >= 1; h /= 2)
+        plain_stage<swaps_pairs(Order)>(out, n, h);
+}
+
+// Two and four samples, as fwht_short: the relabelled network's additions and subtractions written
+// out. At n = 4 dyadic order takes natural indices 0, 2, 1, 3 and sequency order 0, 2, 3, 1.
+template <ordering Order>
+static inline void fwht_relabelled_short(const double* in, double* out, long long n)
+{
+    const bool swapped = swaps_pairs(Order);
+    if (n == 2) {
+        out[0] = in[0] + in[1];
+        out[1] = in[0] - in[1];
+    } else {
+        const double a = in[0] + in[1], b = in[2] + in[3], c = in[0] - in[1], d = in[2] - in[3];
+        out[0] = a + b;
+        out[1] = a - b;
+        out[swapped ? 3 : 2] = c + d;
+        out[swapped ? 2 : 3] = c - d;
+    }
+}
+
+#if defined(QUELT_VECTORS)
 // Stages from the widest span of a step down to its narrowest, on R vectors whose samples lie one
-// narrowest span apart. For sequency order (gray) a pair's outputs change places where the position
-// bit above the pair's is set: for the widest span of the step that is the bit that tells odd blocks
-// from even ones (odd), for the others a bit of the register's own number.
-template <int R, typename V, bool gray, bool odd>
+// narrowest span apart. In sequency order a pair's outputs change places where the position bit above
+// the pair's is set: for the widest span of the step that is the bit that tells odd blocks from even
+// ones (odd), for the others a bit of the register's own number.
+template <int R, typename V, ordering Order, bool odd>
 static QUELT_INLINE void butterflies_down(V* x)
 {
 #pragma GCC unroll 8
@@ -478,7 +536,7 @@ static QUELT_INLINE void butterflies_down(V* x)
                 continue;
             const V a = x[m];
             const V b = x[m + d];
-            const bool swapped = gray && (2 * d == R ? odd : (m & 2 * d) != 0);
+            const bool swapped = swaps_pairs(Order) && (2 * d == R ? odd : (m & 2 * d) != 0);
             if (swapped) {
                 x[m] = a - b;
                 x[m + d] = a + b;
@@ -491,22 +549,19 @@ static QUELT_INLINE void butterflies_down(V* x)
 }
 
 // One step on a block: spans R/2 * h down to h, R rows of h samples (h at least 8), the same lanes
-// of every row in one register each. Rows are cut as in stages_across, two samples in where a host's
-// 16-byte offset would make every other four-lane vector straddle two cache lines.
-template <int R, typename V, bool gray, bool odd>
-static QUELT_INLINE void rows_down(double* block, long long h)
+// of every row in one register each, the rows cut as row_skew says.
+template <int R, typename V, ordering Order, bool odd>
+static QUELT_INLINE void block_stages_down(double* block, long long h)
 {
     const long long lanes = vector_shape<V>::lanes;
-    long long skew = 0;
-    if (lanes == 4 && (reinterpret_cast<unsigned long long>(block) & 31) == 16)
-        skew = 2;
+    const long long skew = row_skew<V>(block, h);
     V x[R];
     if constexpr (vector_shape<V>::lanes == 4) {
         if (skew != 0) {
 #pragma GCC unroll 8
             for (int m = 0; m < R; ++m)
                 load_halves(x[m], block + m * h, block + m * h + h - 2);
-            butterflies_down<R, V, gray, odd>(x);
+            butterflies_down<R, V, Order, odd>(x);
 #pragma GCC unroll 8
             for (int m = 0; m < R; ++m)
                 store_halves(block + m * h, block + m * h + h - 2, x[m]);
@@ -516,7 +571,7 @@ static QUELT_INLINE void rows_down(double* block, long long h)
 #pragma GCC unroll 8
         for (int m = 0; m < R; ++m)
             load_lanes(x[m], block + i + m * h);
-        butterflies_down<R, V, gray, odd>(x);
+        butterflies_down<R, V, Order, odd>(x);
 #pragma GCC unroll 8
         for (int m = 0; m < R; ++m)
             store_lanes(block + i + m * h, x[m]);
@@ -524,96 +579,77 @@ static QUELT_INLINE void rows_down(double* block, long long h)
 }
 
 // One step on every block of size samples in [data, data + total); at is the position of data.
-template <int R, typename V, bool gray>
+template <int R, typename V, ordering Order>
 static QUELT_INLINE void stages_down(double* data, long long total, long long size, long long at)
 {
     for (long long base = 0; base < total; base += size) {
-        if (gray && ((at + base) & size) != 0)
-            rows_down<R, V, gray, true>(data + base, size / R);
+        if (swaps_pairs(Order) && ((at + base) & size) != 0)
+            block_stages_down<R, V, Order, true>(data + base, size / R);
         else
-            rows_down<R, V, gray, false>(data + base, size / R);
+            block_stages_down<R, V, Order, false>(data + base, size / R);
     }
 }
 
-template <typename V, bool gray>
-static QUELT_INLINE void stages_step_down(double* data, long long total, long long size, long long radix, long long at)
-{
-    if (radix == 8)
-        stages_down<8, V, gray>(data, total, size, at);
-    else if (radix == 4)
-        stages_down<4, V, gray>(data, total, size, at);
-    else
-        stages_down<2, V, gray>(data, total, size, at);
-}
-
-// The spans within the vectors, on two vectors of neighbouring positions: the pairs of the second
-// vector's halves (span 2), and those of lanes 2 and 3 of each vector (span 1), change places in
-// sequency order.
-template <bool gray>
-static QUELT_INLINE void butterflies_inside(lanes2& x, lanes2& y)
+// The spans within the vectors, widest first, on two vectors of neighbouring positions: in sequency
+// order the pairs of the second vector's halves (span 2), and those of lanes 2 and 3 of each vector
+// (span 1), change places.
+template <ordering Order>
+static QUELT_INLINE void lane_butterflies_down(lanes2& x, lanes2& y)
 {
     const lanes2 lower = QUELT_SHUFFLE2(x, y, 0, 2), upper = QUELT_SHUFFLE2(x, y, 1, 3);
     const lanes2 sum = lower + upper, difference = lower - upper;
     x = QUELT_SHUFFLE2(sum, difference, 0, 2);
-    y = gray ? QUELT_SHUFFLE2(sum, difference, 3, 1) : QUELT_SHUFFLE2(sum, difference, 1, 3);
+    y = swaps_pairs(Order) ? QUELT_SHUFFLE2(sum, difference, 3, 1) : QUELT_SHUFFLE2(sum, difference, 1, 3);
 }
 
-template <bool gray>
-static QUELT_INLINE void butterflies_inside(lanes4& x, lanes4& y)
+#if defined(__x86_64__)
+template <ordering Order>
+static QUELT_INLINE void lane_butterflies_down(lanes4& x, lanes4& y)
 {
+    const bool swapped = swaps_pairs(Order);
     lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 1, 4, 5), upper = QUELT_SHUFFLE4(x, y, 2, 3, 6, 7);
     lanes4 sum = lower + upper, difference = lower - upper;
     x = QUELT_SHUFFLE4(sum, difference, 0, 1, 4, 5);
-    y = gray ? QUELT_SHUFFLE4(sum, difference, 6, 7, 2, 3) : QUELT_SHUFFLE4(sum, difference, 2, 3, 6, 7);
+    y = swapped ? QUELT_SHUFFLE4(sum, difference, 6, 7, 2, 3) : QUELT_SHUFFLE4(sum, difference, 2, 3, 6, 7);
     lower = QUELT_SHUFFLE4(x, y, 0, 4, 2, 6);
     upper = QUELT_SHUFFLE4(x, y, 1, 5, 3, 7);
     sum = lower + upper;
     difference = lower - upper;
-    x = gray ? QUELT_SHUFFLE4(sum, difference, 0, 4, 6, 2) : QUELT_SHUFFLE4(sum, difference, 0, 4, 2, 6);
-    y = gray ? QUELT_SHUFFLE4(sum, difference, 1, 5, 7, 3) : QUELT_SHUFFLE4(sum, difference, 1, 5, 3, 7);
+    x = swapped ? QUELT_SHUFFLE4(sum, difference, 0, 4, 6, 2) : QUELT_SHUFFLE4(sum, difference, 0, 4, 2, 6);
+    y = swapped ? QUELT_SHUFFLE4(sum, difference, 1, 5, 7, 3) : QUELT_SHUFFLE4(sum, difference, 1, 5, 3, 7);
 }
+#endif
 
-// The last stages, on a group of R vectors of neighbouring positions: the spans from half the group
+// The last pass, on a group of R vectors of neighbouring positions: the spans from half the group
 // down to a vector between the registers, then those within the vectors. odd: the bit above the
 // group's widest span is set in its position.
-template <int R, typename V, bool gray, bool odd>
-static QUELT_INLINE void last_group(double* p)
+template <int R, typename V, ordering Order, bool odd>
+static QUELT_INLINE void last_pass_group(double* p)
 {
     const long long lanes = vector_shape<V>::lanes;
     V v[R];
 #pragma GCC unroll 8
     for (int m = 0; m < R; ++m)
         load_lanes(v[m], p + lanes * m);
-    butterflies_down<R, V, gray, odd>(v);
+    butterflies_down<R, V, Order, odd>(v);
 #pragma GCC unroll 4
     for (int m = 0; m < R; m += 2)
-        butterflies_inside<gray>(v[m], v[m + 1]);
+        lane_butterflies_down<Order>(v[m], v[m + 1]);
 #pragma GCC unroll 8
     for (int m = 0; m < R; ++m)
         store_lanes(p + lanes * m, v[m]);
 }
 
-template <int R, typename V, bool gray>
-static QUELT_INLINE void last_stages(double* data, long long total, long long at)
+template <int R, typename V, ordering Order>
+static QUELT_INLINE void last_pass(double* data, long long total, long long at)
 {
     const long long group = R * vector_shape<V>::lanes;
     for (long long g = 0; g < total; g += group) {
-        if (gray && ((at + g) & group) != 0)
-            last_group<R, V, gray, true>(data + g);
+        if (swaps_pairs(Order) && ((at + g) & group) != 0)
+            last_pass_group<R, V, Order, true>(data + g);
         else
-            last_group<R, V, gray, false>(data + g);
+            last_pass_group<R, V, Order, false>(data + g);
     }
-}
-
-template <typename V, bool gray>
-static QUELT_INLINE void last_stages_step(double* data, long long total, long long radix, long long at)
-{
-    if (radix == 8)
-        last_stages<8, V, gray>(data, total, at);
-    else if (radix == 4)
-        last_stages<4, V, gray>(data, total, at);
-    else
-        last_stages<2, V, gray>(data, total, at);
 }
 
 // The tiles are taken in the order of the lines they write, and read the runs that reversal maps
@@ -621,7 +657,7 @@ static QUELT_INLINE void last_stages_step(double* data, long long total, long lo
 // they are written. They come in blocks of 2^6 whose tile numbers differ in their top three and
 // bottom three bits: the lines written and the runs read then lie in 8 stretches of 8 each, rather
 // than every run in a page of its own once the column outgrows the caches.
-static QUELT_INLINE long long tile_at(long long j, int bits)
+static QUELT_INLINE long long grouped_tile(long long j, int bits)
 {
     if (bits < 6)
         return j;
@@ -648,7 +684,7 @@ static QUELT_INLINE void prefetch_runs(const double* first, long long apart)
 // registers, each lane adding and subtracting the same two samples, lower first, as the plain
 // network. offset[t] is where offset t of a run goes, relative to the run's position: rev_k(t), or
 // for sequency order its top three bits as the swaps of the first three stages leave them.
-static QUELT_INLINE void first_tile(const double* runs, long long apart, double* line, const long long* offset,
+static QUELT_INLINE void first_pass_tile(const double* runs, long long apart, double* line, const long long* offset,
     vector_tag<lanes2>)
 {
     // Runs c and c + 4 fill neighbouring positions: rev_3(c + 4) = rev_3(c) + 1.
@@ -664,7 +700,7 @@ static QUELT_INLINE void first_tile(const double* runs, long long apart, double*
             y[2 * m] = QUELT_SHUFFLE2(a, b, 0, 2);
             y[2 * m + 1] = QUELT_SHUFFLE2(a, b, 1, 3);
         }
-        butterflies_across<8>(y);
+        butterflies_up<8>(y);
 #pragma GCC unroll 8
         for (int t = 0; t < 8; ++t)
             store_lanes(line + offset[t] + reversed3[c], y[t]);
@@ -672,7 +708,7 @@ static QUELT_INLINE void first_tile(const double* runs, long long apart, double*
 }
 
 #if defined(__x86_64__)
-static QUELT_INLINE void first_tile(const double* runs, long long apart, double* line, const long long* offset,
+static QUELT_INLINE void first_pass_tile(const double* runs, long long apart, double* line, const long long* offset,
     vector_tag<lanes4>)
 {
     // Lane l of half g of a line takes run g + run_of_lane[l], whose position is rev_3 of it = 4g + l.
@@ -695,7 +731,7 @@ static QUELT_INLINE void first_tile(const double* runs, long long apart, double*
             y[4 * half + 2] = QUELT_SHUFFLE4(low01, low23, 2, 3, 6, 7);
             y[4 * half + 3] = QUELT_SHUFFLE4(high01, high23, 2, 3, 6, 7);
         }
-        butterflies_across<8>(y);
+        butterflies_up<8>(y);
 #pragma GCC unroll 8
         for (int t = 0; t < 8; ++t)
             store_lanes(line + offset[t] + 4 * g, y[t]);
@@ -704,17 +740,17 @@ static QUELT_INLINE void first_tile(const double* runs, long long apart, double*
 #endif
 
 template <typename V>
-static QUELT_INLINE void first_reversed(const double* in, double* out, long long n, long long (*bitreverse)(long long),
-    long long shift, const long long* offset)
+static QUELT_INLINE void first_pass_relabelled(const double* in, double* out, long long n,
+    long long (*bitreverse)(long long), long long shift, const long long* offset)
 {
     const long long eighth = n / 8;
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(n)) - 6;
     const bool beyond_caches = n >= prefetch_from;
     for (long long j = 0; j < eighth / 8; ++j) {
-        const long long q = 8 * tile_at(j, bits);
+        const long long q = 8 * grouped_tile(j, bits);
         if (beyond_caches && j + prefetch_tiles_ahead < eighth / 8)
-            prefetch_runs(in + reversed_index(8 * tile_at(j + prefetch_tiles_ahead, bits), bitreverse, shift), eighth);
-        first_tile(in + reversed_index(q, bitreverse, shift), eighth, out + q, offset, vector_tag<V>());
+            prefetch_runs(in + bit_reversal(8 * grouped_tile(j + prefetch_tiles_ahead, bits), bitreverse, shift), eighth);
+        first_pass_tile(in + bit_reversal(q, bitreverse, shift), eighth, out + q, offset, vector_tag<V>());
     }
 }
 
@@ -727,58 +763,56 @@ static QUELT_INLINE long long gray_inverse(long long v)
     return static_cast<long long>(u);
 }
 
-// The whole relabelled network with vectors of V, for n >= 64. After the first pass come the spans
-// n/16 down to a group of up to 8 vectors in steps of three (or two where the count needs it), each
-// step on blocks of the size it starts at, and last the spans within the groups. Blocks of up to
-// 2^11 samples (16 KiB, in the first-level cache) are the leaves and are finished whole, one after
-// another; every larger block gets its step just before its first leaf, so that it is still in the
-// nearest cache that holds it.
-template <typename V, bool gray>
-static QUELT_INLINE void fwht_reversed_lanes(const double* in, double* out, long long n,
+// The whole relabelled network with vectors of V, for n >= 64: the first pass, then the spans n/16
+// down to a group of up to 8 vectors as planned, widest first, each step on blocks of the size it
+// starts at, and last the spans within the groups. Every block larger than a leaf gets its step just
+// before its first leaf.
+template <typename V, ordering Order>
+static QUELT_INLINE void fwht_relabelled_lanes(const double* in, double* out, long long n,
     long long (*bitreverse)(long long), long long shift)
 {
+    const long long lanes = vector_shape<V>::lanes;
     long long offset[8];
     for (int t = 0; t < 8; ++t) {
-        const long long p = reversed_index(t, bitreverse, shift);
-        offset[t] = gray ? gray_inverse(p) & ~(n / 8 - 1) : p;
+        const long long p = bit_reversal(t, bitreverse, shift);
+        offset[t] = swaps_pairs(Order) ? gray_inverse(p) & ~(n / 8 - 1) : p;
     }
-    first_reversed<V>(in, out, n, bitreverse, shift, offset);
+    first_pass_relabelled<V>(in, out, n, bitreverse, shift, offset);
 
-    long long group = 8 * vector_shape<V>::lanes;
+    long long group = 8 * lanes;
     while (group > n / 8)
         group /= 2;
-    long long sizes[64], radices[64];
-    int steps = 0;
-    long long size = n / 8;
-    for (long long left = __builtin_ctzll(static_cast<unsigned long long>(size / group)); left > 0; ++steps) {
-        const long long bits = left == 1 ? 1 : left == 2 || left == 4 ? 2 : 3;
-        sizes[steps] = size;
-        radices[steps] = 1LL << bits;
-        size >>= bits;
-        left -= bits;
-    }
-    int big = 0;
-    while (big < steps && sizes[big] > (1LL << 11))
-        ++big;
-    const long long leaf = big < steps ? sizes[big] : size;
+    const long long k = __builtin_ctzll(static_cast<unsigned long long>(n));
+    const pass_plan plan = plan_passes(__builtin_ctzll(static_cast<unsigned long long>(group)), k - 3);
+
+    const long long leaf = 1LL << plan.leaf_bits;
     for (long long f = 0; f < n; f += leaf) {
-        for (int s = 0; s < big; ++s)
-            if (f % sizes[s] == 0)
-                stages_step_down<V, gray>(out + f, sizes[s], sizes[s], radices[s], f);
-        for (int s = big; s < steps; ++s)
-            stages_step_down<V, gray>(out + f, leaf, sizes[s], radices[s], f);
-        last_stages_step<V, gray>(out + f, leaf, group / vector_shape<V>::lanes, f);
+        for (int s = plan.steps - 1; s >= 0; --s) {
+            const long long size = 1LL << plan.end[s];
+            const bool in_leaf = s < plan.leaf_steps;
+            if (!in_leaf && f % size != 0)
+                continue;
+            with_radix(1LL << plan.radix_bits[s], [&](auto r) QUELT_INLINE_LAMBDA {
+                stages_down<decltype(r)::value, V, Order>(out + f, in_leaf ? leaf : size, size, f);
+            });
+        }
+        with_radix(group / lanes, [&](auto r) QUELT_INLINE_LAMBDA {
+            last_pass<decltype(r)::value, V, Order>(out + f, leaf, f);
+        });
     }
 }
 
-template <bool gray>
-static void fwht_reversed_two_lanes(const double* in, double* out, long long n, long long (*bitreverse)(long long),
+template <ordering Order>
+static void fwht_relabelled_two_lanes(const double* in, double* out, long long n, long long (*bitreverse)(long long),
     long long shift)
 {
-    fwht_reversed_lanes<lanes2, gray>(in, out, n, bitreverse, shift);
+    fwht_relabelled_lanes<lanes2, Order>(in, out, n, bitreverse, shift);
 }
+#endif // vectors
 
-#if defined(__x86_64__)
+// ==== Dispatch: the path for this processor =======================================================
+
+#if defined(QUELT_VECTORS) && defined(__x86_64__)
 // Four lanes, on processors with AVX2 only: natural order for n >= 8, the relabelled network for
 // n >= 64.
 __attribute__((target("avx2"))) static void fwht_four_lanes(const double* in, double* out, long long n)
@@ -786,11 +820,11 @@ __attribute__((target("avx2"))) static void fwht_four_lanes(const double* in, do
     fwht_lanes<lanes4>(in, out, n);
 }
 
-template <bool gray>
-__attribute__((target("avx2"))) static void fwht_reversed_four_lanes(const double* in, double* out, long long n,
+template <ordering Order>
+__attribute__((target("avx2"))) static void fwht_relabelled_four_lanes(const double* in, double* out, long long n,
     long long (*bitreverse)(long long), long long shift)
 {
-    fwht_reversed_lanes<lanes4, gray>(in, out, n, bitreverse, shift);
+    fwht_relabelled_lanes<lanes4, Order>(in, out, n, bitreverse, shift);
 }
 
 // Whether the processor has AVX2 and the operating system saves the 256-bit registers on a switch
@@ -823,7 +857,6 @@ static bool processor_has_avx2()
 // hypervisor, more than the whole transform of a thousand samples. No call ever writes it.
 static const bool avx2_usable = processor_has_avx2();
 #endif
-#endif // vectors
 
 // Natural-order Walsh-Hadamard coefficients of the n samples at in, written to out (n = 2^k, k >= 1,
 // no overlap). The first stage reads the input and writes the output, so the data reach the result
@@ -844,44 +877,30 @@ static void fwht(const double* in, double* out, long long n)
 #endif
 }
 
-// Two and four samples, as fwht_short: the relabelled network's additions and subtractions written
-// out. At n = 4 dyadic order takes natural indices 0, 2, 1, 3 and sequency order 0, 2, 3, 1.
-template <bool gray>
-static inline void fwht_reversed_short(const double* in, double* out, long long n)
-{
-    if (n == 2) {
-        out[0] = in[0] + in[1];
-        out[1] = in[0] - in[1];
-    } else {
-        const double a = in[0] + in[1], b = in[2] + in[3], c = in[0] - in[1], d = in[2] - in[3];
-        out[0] = a + b;
-        out[1] = a - b;
-        out[gray ? 3 : 2] = c + d;
-        out[gray ? 2 : 3] = c - d;
-    }
-}
-
-// The same coefficients in dyadic order (gray false) or sequency order (gray true), from the
-// relabelled network: no reordering pass and nothing allocated. Below 64 samples a column is in the
-// first-level cache whole and the plain network costs less than the passes.
-template <bool gray>
-static void fwht_reversed(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
+// The same coefficients in dyadic or sequency order, from the relabelled network: no reordering pass
+// and nothing allocated. Below 64 samples a column is in the first-level cache whole and the plain
+// network costs less than the passes.
+template <ordering Order>
+static void fwht_relabelled(const double* in, double* out, long long n, long long (*bitreverse)(long long),
+    long long shift)
 {
 #if defined(QUELT_VECTORS)
     if (n <= 4)
-        fwht_reversed_short<gray>(in, out, n);
+        fwht_relabelled_short<Order>(in, out, n);
     else if (n < 64)
-        fwht_reversed_plain<gray>(in, out, n, bitreverse, shift);
+        fwht_relabelled_plain<Order>(in, out, n, bitreverse, shift);
 #if defined(__x86_64__)
     else if (avx2_usable)
-        fwht_reversed_four_lanes<gray>(in, out, n, bitreverse, shift);
+        fwht_relabelled_four_lanes<Order>(in, out, n, bitreverse, shift);
 #endif
     else
-        fwht_reversed_two_lanes<gray>(in, out, n, bitreverse, shift);
+        fwht_relabelled_two_lanes<Order>(in, out, n, bitreverse, shift);
 #else
-    fwht_reversed_plain<gray>(in, out, n, bitreverse, shift);
+    fwht_relabelled_plain<Order>(in, out, n, bitreverse, shift);
 #endif
 }
+
+// ==== The QUELT class: one call ===================================================================
 
 class QUELT {
 public:
@@ -899,6 +918,8 @@ private:
     bool is_vector = false;
     long long (*bitreverse)(long long) = nullptr;
     void (QUELT::*order)(const double*, double*, long long) const = &QUELT::order_natural;
+    // W - k, the right shift that turns the W-bit reversal of a k-bit value into its k-bit reversal;
+    // set with bitreverse, in sequency and dyadic order only.
     long long shift = 0;
     long long length = 0;
 };
@@ -910,17 +931,16 @@ void QUELT::order_natural(const double* in, double* out, long long n) const
     fwht(in, out, n);
 }
 
-// Position s holds natural coefficient rev_k(gray(s)). The W-bit reversal of a k-bit value has the
-// k-bit reversal in its top k bits, so shifting right by W - k recovers it.
+// Position s holds natural coefficient rev_k(gray(s)).
 void QUELT::order_sequency_single(const double* in, double* out, long long n) const
 {
-    fwht_reversed<true>(in, out, n, bitreverse, shift);
+    fwht_relabelled<ordering::sequency>(in, out, n, bitreverse, shift);
 }
 
 // Position p holds natural coefficient rev_k(p).
 void QUELT::order_dyadic(const double* in, double* out, long long n) const
 {
-    fwht_reversed<false>(in, out, n, bitreverse, shift);
+    fwht_relabelled<ordering::dyadic>(in, out, n, bitreverse, shift);
 }
 
 // The runtime's default team size. With GNU compilers it is declared here under a name of its own,
@@ -987,6 +1007,8 @@ void QUELT::transform_columns_complex(const double* xr, double* yr, const double
     }
 }
 
+// ==== Reading the arguments =======================================================================
+
 static const char* const message_arguments = "One output and one input required.";
 static const char* const message_class = "Input must be a full double array.";
 static const char* const message_length = "Number of elements must be a power of 2 greater than 0.";
@@ -995,8 +1017,6 @@ static const char* const message_order_name = "Order must be 'sequency', 'hadama
 static const char* const message_order_class =
     "Order must be a number or one of 'sequency', 'hadamard', 'natural', 'dyadic', 'paley'.";
 static const char* const message_order_sparse = "Order must be full, not sparse.";
-
-enum class ordering { sequency, natural, dyadic };
 
 static long long text_length(const char* text)
 {
@@ -1007,7 +1027,7 @@ static long long text_length(const char* text)
 }
 
 // Whether text, compared without regard to case, is name (given in lower case).
-static bool names(const char* text, const char* name)
+static bool equals_ignoring_case(const char* text, const char* name)
 {
     for (; *name != '\0'; ++text, ++name) {
         const char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
@@ -1038,11 +1058,11 @@ static ordering order_asked(int nrhs, const mxArray** prhs)
     if (mxGetNumberOfDimensions(choice) != 2 || mxGetM(choice) != 1 || mxGetString(choice, text, sizeof text) != 0
         || text_length(text) != static_cast<long long>(mxGetN(choice)))
         mexErrMsgTxt(message_order_name);
-    if (names(text, "sequency"))
+    if (equals_ignoring_case(text, "sequency"))
         return ordering::sequency;
-    if (names(text, "hadamard") || names(text, "natural"))
+    if (equals_ignoring_case(text, "hadamard") || equals_ignoring_case(text, "natural"))
         return ordering::natural;
-    if (names(text, "dyadic") || names(text, "paley"))
+    if (equals_ignoring_case(text, "dyadic") || equals_ignoring_case(text, "paley"))
         return ordering::dyadic;
     mexErrMsgTxt(message_order_name);
     return ordering::sequency;
@@ -1068,14 +1088,13 @@ QUELT::QUELT(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs)
 
     if (length <= 1)
         mexErrMsgTxt(message_length);
-    long long odd = length;
+    long long odd = length, k = 0;
     while (odd % 2 == 0) {
         odd /= 2;
-        ++shift;
+        ++k;
     }
     if (odd > 1)
         mexErrMsgTxt(message_length);
-    const long long k = shift;
 
     is_vector = rows == 1 || columns == 1;
 
@@ -1121,6 +1140,8 @@ QUELT::QUELT(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs)
         transform_columns_real(xr, yr, rows, rows * columns);
     }
 }
+
+// ==== The entry point =============================================================================
 
 #if defined(_WIN32)
 // The module carries its own OpenMP runtime, whose idle team threads outlive a call. Pinned, the

@@ -180,14 +180,14 @@ struct relabelled_path {
 };
 
 const relabelled_path relabelled_paths[] = {
-    {"plain", fwht_reversed_plain<true>, fwht_reversed_plain<false>, 2, false},
+    {"plain", fwht_relabelled_plain<ordering::sequency>, fwht_relabelled_plain<ordering::dyadic>, 2, false},
 #if defined(QUELT_VECTORS)
-    {"two lanes", fwht_reversed_two_lanes<true>, fwht_reversed_two_lanes<false>, 64, false},
+    {"two lanes", fwht_relabelled_two_lanes<ordering::sequency>, fwht_relabelled_two_lanes<ordering::dyadic>, 64, false},
 #if defined(__x86_64__)
-    {"four lanes", fwht_reversed_four_lanes<true>, fwht_reversed_four_lanes<false>, 64, true},
+    {"four lanes", fwht_relabelled_four_lanes<ordering::sequency>, fwht_relabelled_four_lanes<ordering::dyadic>, 64, true},
 #endif
 #endif
-    {"dispatched", fwht_reversed<true>, fwht_reversed<false>, 2, false},
+    {"dispatched", fwht_relabelled<ordering::sequency>, fwht_relabelled<ordering::dyadic>, 2, false},
 };
 
 struct expected_orders {
@@ -289,8 +289,8 @@ TEST(Relabelled, ShortColumnsTakeTheKnownNaturalIndices)
             long long shift;
             long long (*reverse)(long long) = width_for(c.k, &shift);
             std::vector<double> sequency(n), dyadic(n);
-            fwht_reversed<true>(x.data(), sequency.data(), n, reverse, shift);
-            fwht_reversed<false>(x.data(), dyadic.data(), n, reverse, shift);
+            fwht_relabelled<ordering::sequency>(x.data(), sequency.data(), n, reverse, shift);
+            fwht_relabelled<ordering::dyadic>(x.data(), dyadic.data(), n, reverse, shift);
             for (long long p = 0; p < n; ++p) {
                 EXPECT_EQ(sequency[p], c.sequency[p] == row ? static_cast<double>(n) : 0.0)
                     << "sequency, n = " << n << ", row " << row << ", position " << p;
