@@ -583,4 +583,37 @@ TEST(Matrix, NoColumnsGivesAnEmptyResultOfTheSameShape)
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// The longest vectors, every order, real and imaginary parts.
+
+TEST(Module, LongVectorsMatchThePlainLoopsInBothOrders)
+{
+    if (const char* program = running_under())
+        GTEST_SKIP() << "2^21 samples and more run natively, not under " << program;
+    std::mt19937_64 rng(13);
+    for (int k : {21, 22, 23}) {
+        const long long n = 1LL << k;
+        const std::vector<double> re = random_doubles(rng, n), im = random_doubles(rng, n);
+        array input = column(re, im);
+        for (const char* name : {"sequency", "hadamard", "dyadic"}) {
+            const std::string order_name = name;
+            array order(mxCreateString(name));
+            outcome r = call({input.get(), order.get()});
+            ASSERT_FALSE(r.failed) << r.message;
+            std::vector<double> expected_re = reference::transform(re, order_name == "sequency");
+            std::vector<double> expected_im = reference::transform(im, order_name == "sequency");
+            if (order_name == "dyadic") {
+                reference::order_dyadic(expected_re.data(), n);
+                reference::order_dyadic(expected_im.data(), n);
+            }
+            const long long at_re = first_difference_at(expected_re, mxGetPr(r.result.get()));
+            const long long at_im = first_difference_at(expected_im, mxGetPi(r.result.get()));
+            EXPECT_EQ(at_re, -1) << "n = 2^" << k << " " << name << ", real part: "
+                                 << show_first_difference(expected_re, mxGetPr(r.result.get()), at_re);
+            EXPECT_EQ(at_im, -1) << "n = 2^" << k << " " << name << ", imaginary part: "
+                                 << show_first_difference(expected_im, mxGetPi(r.result.get()), at_im);
+        }
+    }
+}
+
 } // namespace
