@@ -132,8 +132,7 @@ TEST(Butterfly, EveryPathMatchesThePlainLoopAtEveryLength)
 // exactly as long as they are, as the host hands them out.
 TEST(Butterfly, TheLongestColumnsMatchAsAllocated)
 {
-    if (const char* program = running_under())
-        GTEST_SKIP() << "2^23 samples and more run natively, not under " << program;
+    SKIP_UNDER_SLOW_RUNNER("2^23 samples and more");
     std::mt19937_64 rng(12);
     for (int k : {23, 24}) {
         const long long n = 1LL << k;
@@ -251,8 +250,7 @@ TEST(Relabelled, EveryPathMatchesThePlainLoopsInBothOrdersAtEveryLength)
 // Past 2^22 the columns outgrow the last-level cache, and the widest bit reversals come into use.
 TEST(Relabelled, TheLongestColumnsMatchAsAllocated)
 {
-    if (const char* program = running_under())
-        GTEST_SKIP() << "2^23 samples and more run natively, not under " << program;
+    SKIP_UNDER_SLOW_RUNNER("2^23 samples and more");
     std::mt19937_64 rng(22);
     for (int k : {23, 24, 25}) {
         const long long n = 1LL << k;

@@ -181,8 +181,7 @@ void expect_plain_loops_at_the_widest_bit_reversals(ordering order)
 
 TEST(PlainLoops, SequencyAtTheWidestBitReversalsInUse)
 {
-    if (const char* program = running_under())
-        GTEST_SKIP() << "2^25 samples run natively, not under " << program << "; the dyadic order takes the same widths";
+    SKIP_UNDER_SLOW_RUNNER("2^25 samples (the dyadic order takes the same widths)");
     expect_plain_loops_at_the_widest_bit_reversals(ordering::sequency);
 }
 
@@ -588,8 +587,7 @@ TEST(Matrix, NoColumnsGivesAnEmptyResultOfTheSameShape)
 
 TEST(Module, LongVectorsMatchThePlainLoopsInBothOrders)
 {
-    if (const char* program = running_under())
-        GTEST_SKIP() << "2^21 samples and more run natively, not under " << program;
+    SKIP_UNDER_SLOW_RUNNER("2^21 samples and more");
     std::mt19937_64 rng(13);
     for (int k : {21, 22, 23}) {
         const long long n = 1LL << k;

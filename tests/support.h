@@ -53,6 +53,11 @@ inline const char* running_under()
     return program && *program ? program : nullptr;
 }
 
+// Begins a case too long for such a run: it skips, saying what it leaves to the native run.
+#define SKIP_UNDER_SLOW_RUNNER(what)                                                                \
+    if (const char* slow_runner = running_under())                                                  \
+    GTEST_SKIP() << what << " run natively, not under " << slow_runner
+
 inline bool under_valgrind()
 {
     const char* program = running_under();
