@@ -62,10 +62,11 @@ function(quelt_aarch64_suite name binary layer)
         TIMEOUT 600)
 endfunction()
 quelt_aarch64_suite(internals quelt_internals_tests kernels)
-# The kernels in two processes, so that two cores share the minutes; GoogleTest deals the tests out
-# in turn, which puts the butterfly's sweep and the relabelled networks' sweep in different shards.
-foreach(shard 0 1)
-    quelt_aarch64_suite(kernels_${shard} quelt_kernel_tests kernels GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=${shard})
+# The kernels in four processes, so that several cores share the minutes. GoogleTest deals the tests
+# out to the shards in turn; with more shards than the suite has long tests, the butterfly's sweep
+# and the relabelled networks' sweep land in different ones.
+foreach(shard 0 1 2 3)
+    quelt_aarch64_suite(kernels_${shard} quelt_kernel_tests kernels GTEST_TOTAL_SHARDS=4 GTEST_SHARD_INDEX=${shard})
 endforeach()
 quelt_aarch64_suite(module quelt_module_tests module)
 quelt_aarch64_suite(unload quelt_unload_tests failure)
