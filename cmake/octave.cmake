@@ -23,17 +23,19 @@ file(MAKE_DIRECTORY ${QUELT_OCTAVE_DIR} ${QUELT_OCTAVE_MEX_DIR})
 # rule per file: the make flags of a calling make would only have it warn that it cannot share that
 # make's jobs. The help text comes from the versioned help file, copied beside the .oct build.
 set(octave_make ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS ${GNU_MAKE} --no-print-directory -B
-    -f ${PROJECT_SOURCE_DIR}/package/src/Makefile VPATH=${PROJECT_SOURCE_DIR}/src MKOCTFILE=${MKOCTFILE})
+    -f ${PROJECT_SOURCE_DIR}/package/src/Makefile -I ${PROJECT_SOURCE_DIR}/src VPATH=${PROJECT_SOURCE_DIR}/src
+    MKOCTFILE=${MKOCTFILE})
 add_custom_command(OUTPUT ${QUELT_OCTAVE_NATIVE}
     COMMAND ${CMAKE_COMMAND} -E copy ${QUELT_HELP} ${QUELT_OCTAVE_DIR}/quelt.m
     COMMAND ${octave_make} quelt_help.h quelt.oct
     COMMAND ${CMAKE_COMMAND} -E rm -f ${QUELT_OCTAVE_DIR}/quelt.m
-    DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/package/src/Makefile ${QUELT_HELP} quelt_help
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/src/flags.mk ${PROJECT_SOURCE_DIR}/package/src/Makefile
+        ${QUELT_HELP} quelt_help
     WORKING_DIRECTORY ${QUELT_OCTAVE_DIR}
     COMMENT "Building Octave's own function quelt.oct")
 add_custom_command(OUTPUT ${QUELT_OCTAVE_MODULE}
     COMMAND ${octave_make} quelt.mex
-    DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/package/src/Makefile
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/src/flags.mk ${PROJECT_SOURCE_DIR}/package/src/Makefile
     WORKING_DIRECTORY ${QUELT_OCTAVE_MEX_DIR}
     COMMENT "Building the Octave MEX module")
 
@@ -50,7 +52,7 @@ set(package_stage ${QUELT_OCTAVE_DIR}/package)
 set(package_root ${package_stage}/quelt-${QUELT_VERSION})
 set(package_files ${PROJECT_SOURCE_DIR}/package/DESCRIPTION ${PROJECT_SOURCE_DIR}/package/INDEX)
 set(package_sources ${PROJECT_SOURCE_DIR}/package/src/Makefile ${PROJECT_SOURCE_DIR}/package/src/FILES
-    ${PROJECT_SOURCE_DIR}/src/quelt.cpp)
+    ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/src/flags.mk)
 add_custom_command(OUTPUT ${QUELT_OCTAVE_PACKAGE}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${package_stage}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${package_root}/src
@@ -69,24 +71,22 @@ add_custom_target(quelt_octave ALL
 find_program(OCTAVE_CLI octave-cli)
 if(BUILD_TESTING AND OCTAVE_CLI)
     set(run_octave_tests ${OCTAVE_CLI} --no-gui --norc --quiet ${PROJECT_SOURCE_DIR}/tests/octave/run_tests.m)
-    set(octave_paths "QUELT_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUELT_OCTAVE_CLI=${OCTAVE_CLI}")
+    set(octave_paths QUELT_SOURCE_DIR=${PROJECT_SOURCE_DIR} QUELT_OCTAVE_CLI=${OCTAVE_CLI})
     # The suites of a user's calls, each on both entries: quelt.oct of build/octave and quelt.mex of
     # build/octave/mex.
-    set(octave_entry_oct "QUELT_OCTAVE_DIR=${QUELT_OCTAVE_DIR};QUELT_OCTAVE_MODULE=${QUELT_OCTAVE_NATIVE}")
-    set(octave_entry_mex "QUELT_OCTAVE_DIR=${QUELT_OCTAVE_MEX_DIR};QUELT_OCTAVE_MODULE=${QUELT_OCTAVE_MODULE}")
+    set(octave_entry_oct QUELT_OCTAVE_DIR=${QUELT_OCTAVE_DIR} QUELT_OCTAVE_MODULE=${QUELT_OCTAVE_NATIVE})
+    set(octave_entry_mex QUELT_OCTAVE_DIR=${QUELT_OCTAVE_MEX_DIR} QUELT_OCTAVE_MODULE=${QUELT_OCTAVE_MODULE})
     foreach(entry oct mex)
         foreach(suite quelt threads process)
-            add_test(NAME octave_${suite}_${entry} COMMAND ${run_octave_tests} ${suite}.tst)
-            set_tests_properties(octave_${suite}_${entry} PROPERTIES
-                ENVIRONMENT "${octave_paths};${octave_entry_${entry}}" TIMEOUT 600)
+            quelt_add_suite(NAME octave_${suite}_${entry} COMMAND ${run_octave_tests} ${suite}.tst LABELS octave
+                ENVIRONMENT ${octave_paths} ${octave_entry_${entry}})
         endforeach()
     endforeach()
     # The two entries against each other, call by call.
-    add_test(NAME octave_entries COMMAND ${run_octave_tests} entries.tst)
-    set_tests_properties(octave_entries PROPERTIES ENVIRONMENT
-        "${octave_paths};QUELT_OCTAVE_NATIVE=${QUELT_OCTAVE_NATIVE};QUELT_OCTAVE_MEX=${QUELT_OCTAVE_MODULE}")
-    add_test(NAME octave_build_script COMMAND ${run_octave_tests} build_quelt.tst)
-    set_tests_properties(octave_build_script PROPERTIES ENVIRONMENT "${octave_paths}")
-    add_test(NAME octave_package COMMAND ${run_octave_tests} package.tst)
-    set_tests_properties(octave_package PROPERTIES ENVIRONMENT "${octave_paths};QUELT_OCTAVE_PACKAGE=${QUELT_OCTAVE_PACKAGE}")
+    quelt_add_suite(NAME octave_entries COMMAND ${run_octave_tests} entries.tst LABELS octave
+        ENVIRONMENT ${octave_paths} QUELT_OCTAVE_NATIVE=${QUELT_OCTAVE_NATIVE} QUELT_OCTAVE_MEX=${QUELT_OCTAVE_MODULE})
+    quelt_add_suite(NAME octave_build_script COMMAND ${run_octave_tests} build_quelt.tst LABELS octave
+        ENVIRONMENT ${octave_paths})
+    quelt_add_suite(NAME octave_package COMMAND ${run_octave_tests} package.tst LABELS octave
+        ENVIRONMENT ${octave_paths} QUELT_OCTAVE_PACKAGE=${QUELT_OCTAVE_PACKAGE})
 endif()
