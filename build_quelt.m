@@ -1,18 +1,25 @@
 function module = build_quelt(outdir)
-%BUILD_QUELT  Build the quelt module with this host's mex command, with OpenMP.
-%   BUILD_QUELT builds src/quelt.cpp, beside this file, into build/octave in
-%   GNU Octave, or into build/linux, build/windows or build/macos in MATLAB,
-%   and copies the help file src/quelt.m beside the module. Add that folder to
-%   the path to call quelt.
+%BUILD_QUELT  Build quelt with this host's compiler, with OpenMP.
+%   BUILD_QUELT builds src/quelt.cpp, beside this file. In GNU Octave it builds
+%   Octave's own function quelt.oct, with its help text, into build/octave,
+%   by the package's src/Makefile as pkg install does (it needs make). In
+%   MATLAB it builds the MEX module into build/linux, build/windows or
+%   build/macos and copies the help file src/quelt.m beside it. Add that folder
+%   to the path to call quelt.
 %   BUILD_QUELT(OUTDIR) builds into the folder OUTDIR instead.
 %   MODULE = BUILD_QUELT(...) returns the path of the module.
+%
+%   The compiler works in a temporary folder on copies of the sources, and
+%   only its result is copied to OUTDIR: Octave's mkoctfile does not quote
+%   paths, so a clone or an OUTDIR whose path holds a space, a parenthesis or a
+%   quote would otherwise break the build.
 %
 %   The flags add OpenMP and keep the arithmetic plain IEEE double adds and
 %   subtracts (no contraction into fused operations, no fast-math), as
 %   src/flags.mk sets them for every build of the module:
-%   - GNU Octave: its mex (mkoctfile) with -fopenmp, added to mkoctfile's
-%     CXXFLAGS and LDFLAGS; with clang on macOS, -Xpreprocessor -fopenmp and
-%     -lomp (libomp installed, and found through LDFLAGS if need be).
+%   - GNU Octave: mkoctfile with -fopenmp, added to mkoctfile's CXXFLAGS and
+%     LDFLAGS; with clang on macOS, -Xpreprocessor -fopenmp and -lomp (libomp
+%     installed, and found through LDFLAGS if need be).
 %   - MATLAB on Linux: mex -R2017b with GCC and -fopenmp (libgomp).
 %   - MATLAB on Windows: MinGW-w64 with -fopenmp, its C++ and OpenMP runtimes
 %     linked in statically, or Microsoft Visual C++ with /openmp, whichever
@@ -22,10 +29,9 @@ function module = build_quelt(outdir)
 %   -R2017b selects the API with 64-bit sizes and separate real and imaginary
 %   data, which the module uses.
 %
-%   See also MEX, QUELT.
+%   See also MEX, MKOCTFILE, QUELT.
 
 root = fileparts(mfilename('fullpath'));
-source = fullfile(root, 'src', 'quelt.cpp');
 in_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
 if nargin < 1 || isempty(outdir)
     outdir = fullfile(root, 'build', host_folder(in_octave));
@@ -33,15 +39,27 @@ end
 if ~exist(outdir, 'dir')
     mkdir(outdir);
 end
-module = fullfile(outdir, ['quelt.' mexext()]);
 
-common = module_flags(fullfile(root, 'src', 'flags.mk'));
+work = tempname();
+mkdir(work);
+cleanup = onCleanup(@() remove_folder(work));
+copyfile(fullfile(root, 'src', 'quelt.cpp'), work);
+write_help(root, fullfile(work, 'quelt.m'));
 if in_octave
-    build_in_octave(source, module, common);
+    built = build_in_octave(root, work);
 else
-    build_in_matlab(source, outdir, common);
+    built = build_in_matlab(root, work);
+    copyfile(fullfile(work, 'quelt.m'), outdir);
 end
-write_help(root, fullfile(outdir, 'quelt.m'));
+[~, name, extension] = fileparts(built);
+module = fullfile(outdir, [name extension]);
+copyfile(built, module);
+end
+
+function remove_folder(folder)
+if exist(folder, 'dir')
+    rmdir(folder, 's');
+end
 end
 
 % The help file with the version of package/DESCRIPTION, the one place it is kept, in its version line.
@@ -76,27 +94,20 @@ else
 end
 end
 
-% Octave's mex is mkoctfile, which takes its flags from the environment; they are added to its own
-% and the environment is left as it was.
-function build_in_octave(source, module, common)
-arithmetic = common.QUELT_ARITHMETIC_FLAGS;
-openmp = common.QUELT_OPENMP_FLAGS;
-if ismac() && ~isempty(strfind(compiler_version(), 'clang'))
-    % Apple's clang has no -fopenmp of its own.
-    openmp_compile = ['-Xpreprocessor ' openmp];
-    openmp_link = '-lomp';
-else
-    openmp_compile = openmp;
-    openmp_link = openmp;
-end
-names = {'CXXFLAGS', 'LDFLAGS'};
-added = {[arithmetic ' ' openmp_compile], openmp_link};
+% The package's Makefile builds quelt.oct from the copies in work, its help text from quelt.m, with
+% the mkoctfile of this Octave, which pkg install would use too; the environment is left as it was.
+function built = build_in_octave(root, work)
+copyfile(fullfile(root, 'src', 'flags.mk'), work);
+copyfile(fullfile(root, 'package', 'src', 'Makefile'), work);
+names = {'MKOCTFILE'};
 before = cellfun(@getenv, names, 'UniformOutput', false);
 restore = onCleanup(@() restore_environment(names, before));
-for i = 1:numel(names)
-    setenv(names{i}, [strtrim(mkoctfile('-p', names{i})) ' ' added{i}]);
+setenv('MKOCTFILE', fullfile(__octave_config_info__('bindir'), 'mkoctfile'));
+[status, output] = system(sprintf('make --no-print-directory -C "%s" quelt.oct', work));
+if status ~= 0
+    error('build_quelt: make failed:\n%s', output);
 end
-mex('-o', module, source);
+built = fullfile(work, 'quelt.oct');
 end
 
 function restore_environment(names, values)
@@ -109,13 +120,10 @@ for i = 1:numel(names)
 end
 end
 
-function version = compiler_version()
-[~, version] = system([strtrim(mkoctfile('-p', 'CXX')) ' --version']);
-end
-
 % MATLAB's mex takes NAME=VALUE arguments that extend the variables of the selected compiler
 % configuration ($CXXFLAGS stands for the configuration's own value).
-function build_in_matlab(source, outdir, common)
+function built = build_in_matlab(root, work)
+common = module_flags(fullfile(root, 'src', 'flags.mk'));
 arithmetic = common.QUELT_ARITHMETIC_FLAGS;
 openmp = common.QUELT_OPENMP_FLAGS;
 if ispc()
@@ -137,5 +145,6 @@ elseif ismac()
 else
     flags = {['CXXFLAGS=$CXXFLAGS ' openmp ' ' arithmetic], ['LDFLAGS=$LDFLAGS ' openmp]};
 end
-mex('-R2017b', flags{:}, '-outdir', outdir, source);
+mex('-R2017b', flags{:}, '-outdir', work, fullfile(work, 'quelt.cpp'));
+built = fullfile(work, ['quelt.' mexext()]);
 end
