@@ -1,12 +1,18 @@
-% quelt in Octave against what an Octave user would otherwise write: the butterfly as a vectorised
-% loop in m-code, and the product with hadamard(n) where the matrix fits in memory. Beneath them
-% the host's own costs: creating an array of n doubles, zeros(n, 1), and a call of a module that
-% only copies its input into its result (bench/copy_module.cpp, built here with mkoctfile), which no
-% module's call can go below. A column of n random samples; seconds per call, best of five rounds.
+% quelt in Octave: Octave's own function quelt.oct (the native entry) against the same source
+% through Octave's MEX interface, against what every MEX call costs before it works (a MEX function
+% that only creates its result, bench/create_module.cpp), and against the cost of handing an array
+% back at all (y = x, through an anonymous function); and against what an Octave user would
+% otherwise write: the butterfly as a vectorised loop in m-code, and hadamard(n) * x where the
+% matrix fits in memory. Seconds per call, the best of five rounds; all in one run:
+% - a column of n random doubles, n = 2^3 ... 2^24, every order;
+% - a complex column, n = 2^10, 2^16, 2^20, 2^22;
+% - a 2^16 x 64 matrix on teams of 1 and 8 threads, each in an octave-cli of its own (the OpenMP
+%   runtime reads OMP_NUM_THREADS when Octave starts);
+% - the memory a call of 2^24 samples adds to the process at its peak, in arrays of the input's size.
 %
-% Prints the table, keeps it in bench/results/octave_calls.tsv and, when gnuplot is installed,
-% draws doc/octave_calls.png from it with bench/octave_calls.gp. From the repository's root, after
-% the Octave module is built (scripts/build):
+% Prints the tables with the ratios the module is held to, keeps them in bench/results/octave_*.tsv
+% and, when gnuplot is installed, draws doc/octave_calls.png with bench/octave_calls.gp. From the
+% repository's root, after the Octave module is built (scripts/build):
 %   octave-cli --no-gui --norc --no-history bench/octave_bench.m
 1;
 
@@ -42,95 +48,169 @@ function s = time_call(f)
   end
 end
 
-% The k-bit reversal of 0 … n-1, as indices from 1.
-function p = bit_reversal(k)
-  i = (0:2 ^ k - 1)';
-  p = ones(size(i));
-  for b = 0:k - 1
-    p = p + bitand(bitshift(i, -b), 1) * 2 ^ (k - 1 - b);
-  end
+% The peak resident memory of this process, in bytes.
+function bytes = peak_memory()
+  status = fileread('/proc/self/status');
+  bytes = 1024 * str2double(regexp(status, 'VmHWM:\s*(\d+) kB', 'tokens', 'once'){1});
+end
+
+function write_table(file, title, names, values)
+  out = fopen(file, 'w');
+  fprintf(out, '# %s, Octave %s; NaN: not measured\n', title, OCTAVE_VERSION);
+  fprintf(out, '%s\n', strjoin(names, "\t"));
+  fprintf(out, [repmat('%.10g\t', 1, numel(names) - 1) '%.10g\n'], values');
+  fclose(out);
 end
 
 root = fileparts(fileparts(mfilename('fullpath')));
+results = fullfile(root, 'bench', 'results');
+[~, ~] = mkdir(results);
 addpath(fullfile(root, 'build', 'octave'));
-table_file = fullfile(root, 'bench', 'results', 'octave_calls.tsv');
-picture = fullfile(root, 'doc', 'octave_calls.png');
 
-% The floor module, built for this run in a folder of its own.
-floor_dir = tempname();
-mkdir(floor_dir);
-mkoctfile('--mex', '-o', fullfile(floor_dir, 'copy_module.mex'), fullfile(root, 'bench', 'copy_module.cpp'));
-addpath(floor_dir);
+% The MEX form under a name of its own (a MEX function is named by its file), and the floor module,
+% in a folder of this run, which the children of the run are given as their last argument.
+args = argv();
+if isempty(args)
+  scratch = tempname();
+  mkdir(scratch);
+  copyfile(fullfile(root, 'build', 'octave', 'mex', 'quelt.mex'), fullfile(scratch, 'quelt_mex.mex'));
+  mkoctfile('--mex', '-o', fullfile(scratch, 'create_only.mex'), fullfile(root, 'bench', 'create_module.cpp'));
+else
+  scratch = args{end};
+end
+addpath(scratch);
+assert(strcmp(which('quelt'), fullfile(root, 'build', 'octave', 'quelt.oct')), 'quelt is not the native entry');
+handed_back = @(x) x;
 
-% Dyadic order is reached by name; a module that does not know the name leaves its column out.
-try
-  quelt([1; 2], 'dyadic');
-  has_dyadic = true;
-catch
-  has_dyadic = false;
+if numel(args) == 3 && strcmp(args{1}, 'matrix')
+  % The child of a team size: the 2^16 x 64 matrix, natural and default order.
+  randn('state', 3);
+  x = randn(2^16, 64);
+  times = [nproc(), time_call(@() quelt(x, 2)), time_call(@() quelt(x)), time_call(@() quelt_mex(x, 2)), ...
+           time_call(@() quelt_mex(x)), time_call(@() create_only(x)), time_call(@() handed_back(x))];
+  save('-binary', args{2}, 'times');
+  exit(0);
+end
+if numel(args) == 3 && strcmp(args{1}, 'memory')
+  % The child of an entry: what one call of 2^24 samples adds to the peak, in inputs' worth.
+  x = randn(2^24, 1);
+  calls = {@() quelt(x), @() quelt_mex(x)};
+  before = peak_memory();
+  y = calls{str2double(args{2})}();
+  printf('%.2f\n', (peak_memory() - before) / (8 * numel(x)));
+  exit(0);
 end
 
+% ---- vectors ----------------------------------------------------------------------------------
 % 2^13 is the last size whose hadamard(n), 512 MiB, fits comfortably; 2^14 would take 2 GiB.
 largest_hadamard = 13;
-sizes = 1:24;
-names = {'n', 'sequency', 'natural', 'dyadic', 'mcode', 'hadamard', 'zeros', 'copy'};
+sizes = 3:24;
+names = {'n', 'sequency', 'natural', 'dyadic', 'mex_sequency', 'mex_natural', 'create_only', 'handed_back', ...
+         'mcode', 'hadamard'};
 times = NaN(numel(sizes), numel(names));
-
-printf('%9s %11s %11s %11s %11s %11s %11s %11s %9s %9s\n', 'n', 'quelt(x)', 'quelt(x,2)', 'dyadic', ...
-       'm-code', 'hadamard*x', 'zeros(n,1)', 'copy call', 'm-code/q', 'had/q');
-% The first calls of a session cost more (the module loading, Octave's caches warming up).
+% The first calls of a session cost more (the modules loading, Octave's caches warming up).
 time_call(@() quelt([1; 2]));
-time_call(@() copy_module([1; 2]));
+time_call(@() quelt_mex([1; 2]));
+time_call(@() create_only([1; 2]));
+printf('Vectors: seconds per call on one column of n random doubles\n');
+printf('%9s %10s %10s %10s %10s %10s %10s %10s %10s %10s %8s %8s %8s\n', 'n', 'quelt(x)', 'quelt(x,2)', ...
+       'dyadic', 'mex(x)', 'mex(x,2)', 'create', 'y = x', 'm-code', 'hadamard', 'nat/cr', 'nat/mex', 'seq/cr');
 for row = 1:numel(sizes)
   k = sizes(row);
   n = 2 ^ k;
   x = 2 * rand(n, 1) - 1;
   natural = quelt(x, 2);
-  if ~isequal(natural, butterfly_mcode(x))
-    error('the m-code loop and quelt differ at n = 2^%d', k);
+  if ~isequal(natural, butterfly_mcode(x)) || ~isequal(quelt(x), quelt_mex(x))
+    error('the entries or the m-code loop differ at n = 2^%d', k);
   end
   times(row, 1) = n;
   times(row, 2) = time_call(@() quelt(x));
   times(row, 3) = time_call(@() quelt(x, 2));
-  if has_dyadic
-    if ~isequal(quelt(x, 'dyadic'), natural(bit_reversal(k)))
-      error('dyadic order is not natural order bit-reversed at n = 2^%d', k);
-    end
-    times(row, 4) = time_call(@() quelt(x, 'dyadic'));
-  end
-  times(row, 5) = time_call(@() butterfly_mcode(x));
+  times(row, 4) = time_call(@() quelt(x, 'dyadic'));
+  times(row, 5) = time_call(@() quelt_mex(x));
+  times(row, 6) = time_call(@() quelt_mex(x, 2));
+  times(row, 7) = time_call(@() create_only(x));
+  times(row, 8) = time_call(@() handed_back(x));
+  times(row, 9) = time_call(@() butterfly_mcode(x));
   if k <= largest_hadamard
     H = hadamard(n);
-    times(row, 6) = time_call(@() H * x);
+    times(row, 10) = time_call(@() H * x);
     clear H;
   end
-  times(row, 7) = time_call(@() zeros(n, 1));
-  times(row, 8) = time_call(@() copy_module(x));
-  printf('%9d %11.3g %11.3g %11.3g %11.3g %11.3g %11.3g %11.3g %9.1f %9.1f\n', times(row, :), ...
-         times(row, 5) / times(row, 3), times(row, 6) / times(row, 3));
+  printf('%9d %10.3g %10.3g %10.3g %10.3g %10.3g %10.3g %10.3g %10.3g %10.3g %8.2f %8.2f %8.2f\n', times(row, :), ...
+         times(row, 3) / times(row, 7), times(row, 3) / times(row, 6), times(row, 2) / times(row, 7));
+end
+write_table(fullfile(results, 'octave_calls.tsv'), 'quelt in Octave, seconds per call on a column of n random doubles', ...
+            names, times);
+
+% ---- complex vectors --------------------------------------------------------------------------
+complex_sizes = [10 16 20 22];
+complex_names = {'n', 'sequency', 'natural', 'mex_sequency', 'mex_natural', 'create_only'};
+complex_times = NaN(numel(complex_sizes), numel(complex_names));
+printf('\nComplex vectors: seconds per call on one column of n random complex doubles\n');
+printf('%9s %10s %10s %10s %10s %10s %8s %8s\n', 'n', 'quelt(x)', 'quelt(x,2)', 'mex(x)', 'mex(x,2)', 'create', ...
+       'nat/mex', 'seq/mex');
+for row = 1:numel(complex_sizes)
+  n = 2 ^ complex_sizes(row);
+  x = complex(2 * rand(n, 1) - 1, 2 * rand(n, 1) - 1);
+  if ~isequal(quelt(x, 2), quelt_mex(x, 2)) || ~isequal(quelt(x), quelt_mex(x))
+    error('the entries differ on a complex column at n = %d', n);
+  end
+  complex_times(row, :) = [n, time_call(@() quelt(x)), time_call(@() quelt(x, 2)), time_call(@() quelt_mex(x)), ...
+                           time_call(@() quelt_mex(x, 2)), time_call(@() create_only(x))];
+  printf('%9d %10.3g %10.3g %10.3g %10.3g %10.3g %8.2f %8.2f\n', complex_times(row, :), ...
+         complex_times(row, 3) / complex_times(row, 5), complex_times(row, 2) / complex_times(row, 4));
+end
+write_table(fullfile(results, 'octave_complex.tsv'), 'quelt in Octave, seconds per call on a complex column', ...
+            complex_names, complex_times);
+
+% ---- the matrix on teams of 1 and 8 -----------------------------------------------------------
+octave = fullfile(OCTAVE_HOME(), 'bin', 'octave-cli');
+matrix_names = {'threads', 'natural', 'sequency', 'mex_natural', 'mex_sequency', 'create_only', 'handed_back'};
+teams = [1 8];
+matrix_times = NaN(numel(teams), numel(matrix_names));
+printf('\nA 2^16 x 64 matrix: seconds per call\n');
+printf('%7s %10s %10s %10s %10s %10s %10s %8s %8s\n', 'threads', 'quelt(x,2)', 'quelt(x)', 'mex(x,2)', 'mex(x)', ...
+       'create', 'y = x', 'nat/cr', 'seq/cr');
+for t = 1:numel(teams)
+  file = fullfile(scratch, sprintf('matrix-%d', teams(t)));
+  status = system(sprintf('OMP_NUM_THREADS=%d "%s" --no-gui --norc --quiet --no-history "%s" matrix "%s" "%s"', ...
+                          teams(t), octave, [mfilename('fullpath') '.m'], file, scratch));
+  if status ~= 0
+    error('the matrix run on %d threads failed', teams(t));
+  end
+  matrix_times(t, :) = load(file).times;
+  printf('%7d %10.3g %10.3g %10.3g %10.3g %10.3g %10.3g %8.2f %8.2f\n', matrix_times(t, :), ...
+         matrix_times(t, 2) / matrix_times(t, 6), matrix_times(t, 3) / matrix_times(t, 6));
+end
+write_table(fullfile(results, 'octave_matrix.tsv'), 'quelt in Octave, seconds per call on a 2^16 x 64 matrix', ...
+            matrix_names, matrix_times);
+
+% ---- peak memory ------------------------------------------------------------------------------
+printf('\nWhat one call of 2^24 samples adds to the peak memory, in arrays of the input''s size\n');
+entries = {'quelt.oct', 'quelt.mex'};
+for e = 1:2
+  [status, added] = system(sprintf('"%s" --no-gui --norc --quiet --no-history "%s" memory %d "%s"', octave, ...
+                                   [mfilename('fullpath') '.m'], e, scratch));
+  if status ~= 0
+    error('the memory run of %s failed', entries{e});
+  end
+  printf('%10s %s', entries{e}, added);
 end
 
-rmpath(floor_dir);
+rmpath(scratch);
 confirm_recursive_rmdir(false);
-rmdir(floor_dir, 's');
+rmdir(scratch, 's');
 
-[~, ~] = mkdir(fileparts(table_file));
-out = fopen(table_file, 'w');
-fprintf(out, '# quelt in Octave %s, seconds per call on a column of n random doubles; NaN: not measured\n', ...
-        OCTAVE_VERSION);
-fprintf(out, '%s\n', strjoin(names, "\t"));
-fprintf(out, [repmat('%.10g\t', 1, numel(names) - 1) '%.10g\n'], times');
-fclose(out);
-printf('table: %s\n', strrep(table_file, [root filesep], ''));
-
+picture = fullfile(root, 'doc', 'octave_calls.png');
 [status, ~] = system('command -v gnuplot');
 if status == 0
-  command = sprintf('gnuplot -e "table=''%s''; picture=''%s''; dyadic=%d" "%s"', table_file, ...
-                    picture, has_dyadic, fullfile(root, 'bench', 'octave_calls.gp'));
+  command = sprintf('gnuplot -e "table=''%s''; picture=''%s''" "%s"', fullfile(results, 'octave_calls.tsv'), ...
+                    picture, fullfile(root, 'bench', 'octave_calls.gp'));
   if system(command) ~= 0
     error('gnuplot could not draw %s', picture);
   end
-  printf('plot: %s\n', strrep(picture, [root filesep], ''));
+  printf('\nplot: %s\n', strrep(picture, [root filesep], ''));
 else
-  printf('gnuplot not found (Debian: gnuplot-nox): no plot\n');
+  printf('\ngnuplot not found (Debian: gnuplot-nox): no plot\n');
 end

@@ -76,11 +76,12 @@ endforeach()
 
 # The same fixed inputs through the Linux, Windows and Octave modules, compared by their bytes.
 if(NOT QUELT_OCTAVE_MODULE)
-    set(QUELT_OCTAVE_MODULE ${PROJECT_BINARY_DIR}/octave/quelt.mex)
+    set(QUELT_OCTAVE_MODULE ${PROJECT_BINARY_DIR}/octave/mex/quelt.mex)
+    set(QUELT_OCTAVE_NATIVE ${PROJECT_BINARY_DIR}/octave/quelt.oct)
 endif()
 quelt_add_suite(NAME cross_platform_identity
     COMMAND ${PROJECT_SOURCE_DIR}/tests/identity/check ${PROJECT_BINARY_DIR}/identity
         $<TARGET_FILE:quelt_identity> ${QUELT_LINUX_MODULE}
         ${QUELT_WINDOWS_BIN}/quelt_identity.exe ${QUELT_WINDOWS_MODULE}
-        ${QUELT_WINE_STATE} ${QUELT_OCTAVE_MODULE}
+        ${QUELT_WINE_STATE} ${QUELT_OCTAVE_MODULE} ${QUELT_OCTAVE_NATIVE}
     LABELS platform FIXTURES_REQUIRED wine TIMEOUT 300)

@@ -1,4 +1,4 @@
-% Transforms the fixed inputs with the Octave module and writes the results the way
+% Transforms the fixed inputs with the Octave entry in MODULE_DIR (quelt.mex or quelt.oct) and writes the results the way
 % "quelt_identity transform" does.
 %   octave-cli --no-gui --quiet --norc octave_transform.m MODULE_DIR IN OUT
 1;
