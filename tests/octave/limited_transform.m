@@ -4,12 +4,7 @@
 function limited_transform (inputs_file, results_file)
   load (inputs_file, "inputs");
   quelt ([1; 2]);  # loads the module and its OpenMP runtime; a vector needs no team
-  status = fileread ("/proc/self/status");
-  in_use = 1024 * str2double (regexp (status, 'VmSize:\s*(\d+) kB', "tokens", "once"){1});
-  [failed, output] = system (sprintf ("prlimit --pid %d --as=%d", getpid (), in_use + 128 * 2^20));
-  if (failed)
-    error ("prlimit failed: %s", output);
-  endif
+  limit_address_space (128 * 2^20);
   results = cell (size (inputs));
   for i = 1:numel (inputs)
     results{i} = quelt (inputs{i});

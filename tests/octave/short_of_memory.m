@@ -5,12 +5,7 @@ function short_of_memory (results_file)
   real_input = ones (2^23, 1);
   complex_input = complex (ones (2^22, 1), 1);
   quelt ([1; 2]);
-  status = fileread ("/proc/self/status");
-  in_use = 1024 * str2double (regexp (status, 'VmSize:\s*(\d+) kB', "tokens", "once"){1});
-  [failed, output] = system (sprintf ("prlimit --pid %d --as=%d", getpid (), in_use + 16 * 2^20));
-  if (failed)
-    error ("prlimit failed: %s", output);
-  endif
+  limit_address_space (16 * 2^20);
   refused = cell (1, 2);
   inputs = {real_input, complex_input};
   for i = 1:2
