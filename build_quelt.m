@@ -8,7 +8,8 @@ function module = build_quelt(outdir)
 %   MODULE = BUILD_QUELT(...) returns the path of the module.
 %
 %   The flags add OpenMP and keep the arithmetic plain IEEE double adds and
-%   subtracts (no contraction into fused operations, no fast-math):
+%   subtracts (no contraction into fused operations, no fast-math), as
+%   src/flags.mk sets them for every build of the module:
 %   - GNU Octave: its mex (mkoctfile) with -fopenmp, added to mkoctfile's
 %     CXXFLAGS and LDFLAGS; with clang on macOS, -Xpreprocessor -fopenmp and
 %     -lomp (libomp installed, and found through LDFLAGS if need be).
@@ -34,10 +35,11 @@ if ~exist(outdir, 'dir')
 end
 module = fullfile(outdir, ['quelt.' mexext()]);
 
+common = module_flags(fullfile(root, 'src', 'flags.mk'));
 if in_octave
-    build_in_octave(source, module);
+    build_in_octave(source, module, common);
 else
-    build_in_matlab(source, outdir);
+    build_in_matlab(source, outdir, common);
 end
 write_help(root, fullfile(outdir, 'quelt.m'));
 end
@@ -51,6 +53,15 @@ text = strrep(text, '@QUELT_VERSION@', version{1});
 file = fopen(target, 'w');
 fwrite(file, text);
 fclose(file);
+end
+
+% The lines NAME = VALUE of src/flags.mk, the one place the module's flags are kept, as a struct.
+function flags = module_flags(file)
+lines = regexp(fileread(file), '(?m)^(QUELT_\w+_FLAGS) = ([^\r\n]*)', 'tokens');
+flags = struct();
+for i = 1:numel(lines)
+    flags.(lines{i}{1}) = strtrim(lines{i}{2});
+end
 end
 
 function folder = host_folder(in_octave)
@@ -67,15 +78,16 @@ end
 
 % Octave's mex is mkoctfile, which takes its flags from the environment; they are added to its own
 % and the environment is left as it was.
-function build_in_octave(source, module)
-arithmetic = '-O2 -ffp-contract=off -fno-fast-math';
+function build_in_octave(source, module, common)
+arithmetic = common.QUELT_ARITHMETIC_FLAGS;
+openmp = common.QUELT_OPENMP_FLAGS;
 if ismac() && ~isempty(strfind(compiler_version(), 'clang'))
     % Apple's clang has no -fopenmp of its own.
-    openmp_compile = '-Xpreprocessor -fopenmp';
+    openmp_compile = ['-Xpreprocessor ' openmp];
     openmp_link = '-lomp';
 else
-    openmp_compile = '-fopenmp';
-    openmp_link = '-fopenmp';
+    openmp_compile = openmp;
+    openmp_link = openmp;
 end
 names = {'CXXFLAGS', 'LDFLAGS'};
 added = {[arithmetic ' ' openmp_compile], openmp_link};
@@ -103,8 +115,9 @@ end
 
 % MATLAB's mex takes NAME=VALUE arguments that extend the variables of the selected compiler
 % configuration ($CXXFLAGS stands for the configuration's own value).
-function build_in_matlab(source, outdir)
-arithmetic = '-ffp-contract=off -fno-fast-math';
+function build_in_matlab(source, outdir, common)
+arithmetic = common.QUELT_ARITHMETIC_FLAGS;
+openmp = common.QUELT_OPENMP_FLAGS;
 if ispc()
     compiler = mex.getCompilerConfigurations('C++', 'Selected');
     if strcmp(compiler.Manufacturer, 'Microsoft')
@@ -113,16 +126,16 @@ if ispc()
     else
         % MinGW-w64: the C++ and OpenMP runtimes go into the module, which then needs no DLL of
         % the compiler's at run time; they must come after the objects, hence LINKLIBS.
-        flags = {['CXXFLAGS=$CXXFLAGS -fopenmp ' arithmetic], ...
-                 'LDFLAGS=$LDFLAGS -fopenmp -static-libgcc -static-libstdc++', ...
+        flags = {['CXXFLAGS=$CXXFLAGS ' openmp ' ' arithmetic], ...
+                 ['LDFLAGS=$LDFLAGS ' openmp ' -static-libgcc -static-libstdc++'], ...
                  'LINKLIBS=$LINKLIBS -Wl,-Bstatic -lgomp -lwinpthread -Wl,-Bdynamic'};
     end
 elseif ismac()
     runtime = fullfile(matlabroot(), 'sys', 'os', computer('arch'));
-    flags = {['CXXFLAGS=$CXXFLAGS -Xpreprocessor -fopenmp ' arithmetic], ...
+    flags = {['CXXFLAGS=$CXXFLAGS -Xpreprocessor ' openmp ' ' arithmetic], ...
              ['LDFLAGS=$LDFLAGS -L"' runtime '" -liomp5']};
 else
-    flags = {['CXXFLAGS=$CXXFLAGS -fopenmp ' arithmetic], 'LDFLAGS=$LDFLAGS -fopenmp'};
+    flags = {['CXXFLAGS=$CXXFLAGS ' openmp ' ' arithmetic], ['LDFLAGS=$LDFLAGS ' openmp]};
 end
 mex('-R2017b', flags{:}, '-outdir', outdir, source);
 end

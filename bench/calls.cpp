@@ -120,18 +120,16 @@ void register_all()
 // ---- --teams: the thread team ------------------------------------------------------------------
 //
 // Whole matrix calls on the team sizes a user can ask for (omp_set_num_threads, which sets what
-// OMP_NUM_THREADS would): one thread, two, as many as there are processors, and twice that. Three
+// OMP_NUM_THREADS would): one thread, two, as many as there are processors, and twice that. Two
 // modules are loaded side by side and share this process's OpenMP runtime, so their times come from
 // the same run:
-//   before    QUELT_BEFORE_MODULE: every matrix on the whole team asked for, as before teams were
-//             fitted to the work
 //   after     QUELT_MODULE: the module as built
 //   any team  QUELT_ANY_TEAM_MODULE: the same source with no lower limit on the team
 //             (team_from_samples 0); where its teams first beat its one thread is where a team
 //             starts to pay, and the module's limit is chosen from that.
 // A table of medians is printed at the end; --table=FILE writes every median, tab-separated.
 
-mex_function before_entry, any_team_entry;
+mex_function any_team_entry;
 
 struct shape {
     long long rows, columns;
@@ -258,9 +256,8 @@ void register_teams(int processors)
 {
     const int asked[] = {1, processors, 2 * processors};
     for (const shape& s : named_shapes())
-        for (const char* module : {"before", "after"})
-            for (int threads : asked)
-                register_team(s, module, std::string(module) == "before" ? &before_entry : &fast_entry, threads);
+        for (int threads : asked)
+            register_team(s, "after", &fast_entry, threads);
     for (const shape& s : sweep_shapes()) {
         for (int threads : {1, 2, processors, 2 * processors})
             register_team(s, "any team", &any_team_entry, threads);
@@ -272,25 +269,17 @@ void register_teams(int processors)
 void print_teams(const team_reporter& r, int processors)
 {
     const int p = processors, q = 2 * processors;
-    std::printf("\nPer call, before (every matrix on the whole team asked) and after (the team fitted to the work),\n"
-                "with 1, %d and %d threads asked; the ratios in the same run.\n\n",
+    std::printf("\nPer call, the module as built (the team fitted to the work), with 1, %d and %d threads asked;\n"
+                "the ratios in the same run.\n\n",
         p, q);
-    std::printf("%-20s %10s %10s %10s  %10s %10s %10s  %7s %7s  %7s %7s %7s\n", "", "before", "", "", "after", "", "",
-        "after", "after", "after/", "after/", "after/");
-    std::printf("%-20s %10s %10s %10s  %10s %10s %10s  %7s %7s  %7s %7s %7s\n", "matrix", "1", std::to_string(p).c_str(),
-        std::to_string(q).c_str(), "1", std::to_string(p).c_str(), std::to_string(q).c_str(),
-        (std::to_string(p) + "/1").c_str(), (std::to_string(q) + "/1").c_str(), "before", "before", "before");
+    std::printf("%-20s %10s %10s %10s  %7s %7s\n", "matrix", "after 1", ("after " + std::to_string(p)).c_str(),
+        ("after " + std::to_string(q)).c_str(), (std::to_string(p) + "/1").c_str(), (std::to_string(q) + "/1").c_str());
     for (const shape& s : named_shapes()) {
         const std::string n = name_of(s);
-        std::printf("%-20s %10s %10s %10s  %10s %10s %10s  %7s %7s  %7s %7s %7s\n", n.c_str(),
-            micros(r.at(n, "before", 1)).c_str(), micros(r.at(n, "before", p)).c_str(),
-            micros(r.at(n, "before", q)).c_str(), micros(r.at(n, "after", 1)).c_str(),
+        std::printf("%-20s %10s %10s %10s  %7s %7s\n", n.c_str(), micros(r.at(n, "after", 1)).c_str(),
             micros(r.at(n, "after", p)).c_str(), micros(r.at(n, "after", q)).c_str(),
             ratio(r.at(n, "after", p), r.at(n, "after", 1)).c_str(),
-            ratio(r.at(n, "after", q), r.at(n, "after", 1)).c_str(),
-            ratio(r.at(n, "after", 1), r.at(n, "before", 1)).c_str(),
-            ratio(r.at(n, "after", p), r.at(n, "before", p)).c_str(),
-            ratio(r.at(n, "after", q), r.at(n, "before", q)).c_str());
+            ratio(r.at(n, "after", q), r.at(n, "after", 1)).c_str());
     }
 
     std::printf("\nWhere a team pays: the same source with no lower limit on its team ('any'), and the module as\n"
@@ -321,7 +310,6 @@ int run_teams(int argc, char** argv)
     std::vector<char*> rest;
     if (!take_table_argument(argc, argv, &table, &rest))
         return 2;
-    before_entry = open_module("QUELT_BEFORE_MODULE");
     any_team_entry = open_module("QUELT_ANY_TEAM_MODULE");
     const int processors = omp_get_num_procs();
     register_teams(processors);

@@ -1,7 +1,8 @@
 # The benchmarks (Google Benchmark), run by scripts/bench, never by ctest:
 # build/bench/quelt_kernel_bench, build/bench/quelt_call_bench, and the plain loops of
 # tests/reference.h made a module (bench/plain_quelt.cpp) that whole calls are timed against,
-# build/bench/quelt_plain.mexa64.
+# build/bench/quelt_plain.mexa64; and for bench/threads alone, not built by default, the module with
+# no lower limit on its team, build/bench/quelt_any_team.mexa64.
 find_package(benchmark QUIET)
 if(benchmark_FOUND)
     add_executable(quelt_kernel_bench bench/kernels.cpp)
@@ -12,6 +13,20 @@ if(benchmark_FOUND)
     target_include_directories(quelt_plain PRIVATE host/include)
     target_link_libraries(quelt_plain PRIVATE mx mex OpenMP::OpenMP_CXX)
     set_target_properties(quelt_plain PROPERTIES PREFIX "" SUFFIX ".mexa64"
+        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench SKIP_BUILD_RPATH ON)
+
+    set(quelt_any_team_source ${PROJECT_BINARY_DIR}/bench/any_team.cpp)
+    add_custom_command(OUTPUT ${quelt_any_team_source}
+        COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/src/quelt.cpp -DOUT=${quelt_any_team_source}
+            -P ${PROJECT_SOURCE_DIR}/cmake/any_team.cmake
+        DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/cmake/any_team.cmake)
+    # Built as the module is: the same flags, the same export list, the same link.
+    add_library(quelt_any_team MODULE EXCLUDE_FROM_ALL ${quelt_any_team_source})
+    get_target_property(quelt_link_options quelt LINK_OPTIONS)
+    target_include_directories(quelt_any_team PRIVATE host/include)
+    target_link_libraries(quelt_any_team PRIVATE mx mex OpenMP::OpenMP_CXX)
+    target_link_options(quelt_any_team PRIVATE ${quelt_link_options})
+    set_target_properties(quelt_any_team PROPERTIES PREFIX "" SUFFIX ".mexa64"
         LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench SKIP_BUILD_RPATH ON)
 
     add_executable(quelt_call_bench bench/calls.cpp)

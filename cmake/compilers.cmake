@@ -27,15 +27,18 @@ if(NOT BUILD_TESTING)
     return()
 endif()
 
+# Every layer's binary on the plain path but the unload, which asks nothing of the path.
 set(quelt_plain_environment "QUELT_MODULE=${QUELT_PLAIN_CXX_DIR}/linux/quelt.mexa64")
-add_test(NAME plain_cxx_suite COMMAND ${QUELT_PLAIN_CXX_DIR}/quelt_tests --gtest_filter=-Threads.*:Unload.*)
-add_test(NAME plain_cxx_fast COMMAND ${QUELT_PLAIN_CXX_DIR}/quelt_fast_tests)
-add_test(NAME plain_cxx_internals COMMAND ${QUELT_PLAIN_CXX_DIR}/quelt_internals_tests)
-set_tests_properties(plain_cxx_suite plain_cxx_fast plain_cxx_internals PROPERTIES ENVIRONMENT "${quelt_plain_environment}")
+foreach(suite kernel:kernels internals:kernels module:module failure:failure)
+    string(REPLACE ":" ";" suite ${suite})
+    list(GET suite 0 binary)
+    list(GET suite 1 layer)
+    quelt_add_suite(NAME plain_cxx_${binary} COMMAND ${QUELT_PLAIN_CXX_DIR}/quelt_${binary}_tests
+        LABELS ${layer} platform ENVIRONMENT ${quelt_plain_environment})
+endforeach()
 foreach(threads 1 3)
-    add_test(NAME plain_cxx_threads_${threads} COMMAND ${QUELT_PLAIN_CXX_DIR}/quelt_tests --gtest_filter=Threads.*)
-    set_tests_properties(plain_cxx_threads_${threads} PROPERTIES
-        ENVIRONMENT "${quelt_plain_environment};OMP_NUM_THREADS=${threads}")
+    quelt_add_suite(NAME plain_cxx_threads_${threads} COMMAND ${QUELT_PLAIN_CXX_DIR}/quelt_threads_tests
+        LABELS threads platform ENVIRONMENT ${quelt_plain_environment} OMP_NUM_THREADS=${threads})
 endforeach()
 
 # ---- warning-free with every compiler ----------------------------------------------------------
@@ -59,15 +62,16 @@ foreach(entry ${quelt_compilers})
     endif()
     set(compile ${PROJECT_SOURCE_DIR}/tests/check_warnings ${PROJECT_SOURCE_DIR}/src/quelt.cpp
         ${PROJECT_SOURCE_DIR}/host/include ${QUELT_COMPILER_${name}} ${entry})
-    add_test(NAME warnings_${name} COMMAND ${compile})
-    add_test(NAME warnings_${name}_plain_cxx COMMAND ${compile} -DQUELT_PLAIN_CXX)
+    quelt_add_suite(NAME warnings_${name} COMMAND ${compile} LABELS platform)
+    quelt_add_suite(NAME warnings_${name}_plain_cxx COMMAND ${compile} -DQUELT_PLAIN_CXX LABELS platform)
 endforeach()
 
 # The plain path as a compiler without GNU extensions gets it: chosen without the define, compiled
 # pedantically, no GNU spelling left in it.
 foreach(name gcc12 clang14)
     if(QUELT_COMPILER_${name})
-        add_test(NAME without_gnu_${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/check_without_gnu
-            ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/host/include ${QUELT_COMPILER_${name}})
+        quelt_add_suite(NAME without_gnu_${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/check_without_gnu
+            ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/host/include ${QUELT_COMPILER_${name}}
+            LABELS platform)
     endif()
 endforeach()

@@ -47,9 +47,14 @@ ExternalProject_Add(quelt_fuzz_build
         -DQUELT_FUZZ=ON
         -DQUELT_FUZZ_BUILD=ON
     INSTALL_COMMAND "")
-ExternalProject_Add_StepDependencies(quelt_fuzz_build build ${QUELT_TREE_SOURCES})
+# It builds the module and the fuzz target alone, so only what those compile and configure from.
+file(GLOB quelt_fuzz_files ${PROJECT_SOURCE_DIR}/host/* ${PROJECT_SOURCE_DIR}/tests/fuzz/*.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support.* ${PROJECT_SOURCE_DIR}/tests/reference.h)
+ExternalProject_Add_StepDependencies(quelt_fuzz_build build ${QUELT_MODULE_SOURCES} ${quelt_fuzz_files}
+    ${PROJECT_SOURCE_DIR}/CMakeLists.txt ${PROJECT_SOURCE_DIR}/cmake/suites.cmake ${PROJECT_SOURCE_DIR}/cmake/quelt.map
+    ${CMAKE_CURRENT_LIST_FILE})
 
 if(BUILD_TESTING)
-    add_test(NAME fuzz COMMAND ${PROJECT_SOURCE_DIR}/tests/fuzz/run ${PROJECT_BINARY_DIR}/fuzz 60)
-    set_tests_properties(fuzz PROPERTIES TIMEOUT 300)
+    quelt_add_suite(NAME fuzz COMMAND ${PROJECT_SOURCE_DIR}/tests/fuzz/run ${PROJECT_BINARY_DIR}/fuzz 60
+        LABELS module TIMEOUT 300)
 endif()

@@ -1,7 +1,7 @@
 # build/macos/quelt.mexmaci64 (x86-64) and build/macos/quelt.mexmaca64 (Apple silicon): the same
 # source cross-built for macOS by a module-only build (cmake/macos/), once per architecture with its
-# toolchain (cmake/macos-x86_64.cmake, cmake/macos-arm64.cmake), then checked load command by load
-# command, the arm64 module's code signature page by page; neither can run here.
+# toolchain (cmake/toolchains/macos-x86_64.cmake, cmake/toolchains/macos-arm64.cmake), then checked
+# load command by load command, the arm64 module's code signature page by page; neither can run here.
 find_program(QUELT_MACOS_CXX clang++-14)
 find_program(QUELT_MACOS_LD ld64.lld-14)
 find_program(QUELT_LLVM_OBJDUMP NAMES llvm-objdump-14 llvm-objdump)
@@ -13,9 +13,6 @@ if(NOT (QUELT_MACOS_CXX AND QUELT_MACOS_LD AND QUELT_LLVM_OBJDUMP AND QUELT_LLVM
 endif()
 
 include(ExternalProject)
-# The options set once above for every target, -ffp-contract=off and -fno-fast-math among them.
-get_directory_property(quelt_macos_options COMPILE_OPTIONS)
-list(JOIN quelt_macos_options "|" quelt_macos_options)
 
 # Architecture (Apple's spelling), MATLAB's suffix, and the ctest name of the module's check.
 foreach(quelt_macos x86_64:mexmaci64:macos_layout arm64:mexmaca64:macos_arm64_layout)
@@ -29,24 +26,24 @@ foreach(quelt_macos x86_64:mexmaci64:macos_layout arm64:mexmaca64:macos_arm64_la
         SOURCE_DIR ${PROJECT_SOURCE_DIR}/cmake/macos
         BINARY_DIR ${build_dir}
         PREFIX ${PROJECT_BINARY_DIR}/macos-build/steps-${arch}
-        LIST_SEPARATOR "|"
         CMAKE_ARGS
-            -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/macos-${arch}.cmake
+            -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/macos-${arch}.cmake
             -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-            -DCMAKE_CXX_FLAGS_RELEASE=${CMAKE_CXX_FLAGS_RELEASE}
             -DQUELT_SOURCE_DIR=${PROJECT_SOURCE_DIR}
             -DQUELT_OUTPUT_DIR=${PROJECT_BINARY_DIR}/macos
-            -DQUELT_COMPILE_OPTIONS=${quelt_macos_options}
         INSTALL_COMMAND ""
         BUILD_BYPRODUCTS ${module})
-    ExternalProject_Add_StepDependencies(quelt_macos_${arch} build ${QUELT_TREE_SOURCES})
+    # The module alone is built there: its source and flags, mex.h, and the sub-build's own files.
+    file(GLOB quelt_macos_files ${PROJECT_SOURCE_DIR}/cmake/macos/*)
+    ExternalProject_Add_StepDependencies(quelt_macos_${arch} build ${QUELT_MODULE_SOURCES} ${quelt_macos_files}
+        ${PROJECT_SOURCE_DIR}/cmake/toolchains/macos-${arch}.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchains/macos-toolchain.cmake)
     list(APPEND QUELT_RELEASE_MODULES ${module})
     list(APPEND QUELT_RELEASE_TARGETS quelt_macos_${arch})
 
     if(BUILD_TESTING)
-        add_test(NAME ${check} COMMAND ${PROJECT_SOURCE_DIR}/tests/check_macos_layout
-            ${arch} ${module} ${build_dir}/stubs ${build_dir}/compile_commands.json)
-        set_tests_properties(${check} PROPERTIES ENVIRONMENT
-            "LLVM_OBJDUMP=${QUELT_LLVM_OBJDUMP};LLVM_NM=${QUELT_LLVM_NM};LLVM_READOBJ=${QUELT_LLVM_READOBJ}")
+        quelt_add_suite(NAME ${check} COMMAND ${PROJECT_SOURCE_DIR}/tests/check_macos_layout
+                ${arch} ${module} ${build_dir}/stubs ${build_dir}/compile_commands.json
+            LABELS platform
+            ENVIRONMENT LLVM_OBJDUMP=${QUELT_LLVM_OBJDUMP} LLVM_NM=${QUELT_LLVM_NM} LLVM_READOBJ=${QUELT_LLVM_READOBJ})
     endif()
 endforeach()

@@ -20,8 +20,8 @@ file(MAKE_DIRECTORY ${QUELT_OCTAVE_DIR})
 # that make's jobs.
 add_custom_command(OUTPUT ${QUELT_OCTAVE_MODULE}
     COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS ${GNU_MAKE} --no-print-directory -B -f ${PROJECT_SOURCE_DIR}/package/src/Makefile
-        VPATH=${PROJECT_SOURCE_DIR}/src MKOCTFILE=${MKOCTFILE} quelt.mex
-    DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/package/src/Makefile
+        -I ${PROJECT_SOURCE_DIR}/src VPATH=${PROJECT_SOURCE_DIR}/src MKOCTFILE=${MKOCTFILE} quelt.mex
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/src/flags.mk ${PROJECT_SOURCE_DIR}/package/src/Makefile
     WORKING_DIRECTORY ${QUELT_OCTAVE_DIR}
     COMMENT "Building the Octave module")
 
@@ -46,11 +46,11 @@ add_custom_command(OUTPUT ${QUELT_OCTAVE_PACKAGE}
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${package_root}/COPYING
     COMMAND ${CMAKE_COMMAND} -E copy ${QUELT_HELP} ${package_root}/inst
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/package/src/Makefile ${PROJECT_SOURCE_DIR}/src/quelt.cpp
-        ${package_root}/src
+        ${PROJECT_SOURCE_DIR}/src/flags.mk ${package_root}/src
     COMMAND ${CMAKE_COMMAND} -E chdir ${package_stage}
         ${CMAKE_COMMAND} -E tar czf ${QUELT_OCTAVE_PACKAGE} quelt-${QUELT_VERSION}
     DEPENDS ${package_files} ${PROJECT_SOURCE_DIR}/LICENSE ${QUELT_HELP} quelt_help
-        ${PROJECT_SOURCE_DIR}/package/src/Makefile ${PROJECT_SOURCE_DIR}/src/quelt.cpp
+        ${PROJECT_SOURCE_DIR}/package/src/Makefile ${PROJECT_SOURCE_DIR}/src/quelt.cpp ${PROJECT_SOURCE_DIR}/src/flags.mk
     COMMENT "Packing quelt-${QUELT_VERSION}.tar.gz for Octave")
 
 add_custom_target(quelt_octave ALL DEPENDS ${QUELT_OCTAVE_MODULE} ${QUELT_OCTAVE_DIR}/quelt.m ${QUELT_OCTAVE_PACKAGE})
@@ -62,11 +62,11 @@ if(BUILD_TESTING AND OCTAVE_CLI)
     set(octave_paths "QUELT_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUELT_OCTAVE_CLI=${OCTAVE_CLI}")
     # These two call the module of build/octave; the others build their own.
     foreach(suite quelt threads)
-        add_test(NAME octave_${suite} COMMAND ${run_octave_tests} ${suite}.tst)
-        set_tests_properties(octave_${suite} PROPERTIES ENVIRONMENT "${octave_paths};QUELT_OCTAVE_DIR=${QUELT_OCTAVE_DIR}")
+        quelt_add_suite(NAME octave_${suite} COMMAND ${run_octave_tests} ${suite}.tst LABELS octave
+            ENVIRONMENT ${octave_paths} QUELT_OCTAVE_DIR=${QUELT_OCTAVE_DIR})
     endforeach()
-    add_test(NAME octave_build_script COMMAND ${run_octave_tests} build_quelt.tst)
-    set_tests_properties(octave_build_script PROPERTIES ENVIRONMENT "${octave_paths}")
-    add_test(NAME octave_package COMMAND ${run_octave_tests} package.tst)
-    set_tests_properties(octave_package PROPERTIES ENVIRONMENT "${octave_paths};QUELT_OCTAVE_PACKAGE=${QUELT_OCTAVE_PACKAGE}")
+    quelt_add_suite(NAME octave_build_script COMMAND ${run_octave_tests} build_quelt.tst LABELS octave
+        ENVIRONMENT ${octave_paths})
+    quelt_add_suite(NAME octave_package COMMAND ${run_octave_tests} package.tst LABELS octave
+        ENVIRONMENT ${octave_paths} QUELT_OCTAVE_PACKAGE=${QUELT_OCTAVE_PACKAGE})
 endif()

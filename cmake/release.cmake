@@ -24,12 +24,14 @@ if(NOT BUILD_TESTING)
 endif()
 
 # The zip against the files it was packed from, its checksums, and the Linux module called from the
-# unpacked folder; the Windows module too, under Wine, where the Windows part runs its suites.
+# unpacked folder by the contract suite; the Windows module too, under Wine, where the Windows part
+# runs its suites.
 set(quelt_release_check ${PROJECT_SOURCE_DIR}/tests/check_release)
+set(quelt_release_wine)
 if(TARGET quelt_windows AND QUELT_WINE)
-    list(APPEND quelt_release_check --wine ${QUELT_UNDER_WINE} ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_tests.exe)
+    list(APPEND quelt_release_check --wine ${QUELT_UNDER_WINE} ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_module_tests.exe)
+    set(quelt_release_wine FIXTURES_REQUIRED wine)
 endif()
-add_test(NAME release_zip COMMAND ${quelt_release_check} ${QUELT_RELEASE_ZIP} $<TARGET_FILE:quelt_tests> ${quelt_release_files})
-if(TARGET quelt_windows AND QUELT_WINE)
-    set_tests_properties(release_zip PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
-endif()
+quelt_add_suite(NAME release_zip
+    COMMAND ${quelt_release_check} ${QUELT_RELEASE_ZIP} $<TARGET_FILE:quelt_module_tests> ${quelt_release_files}
+    LABELS platform TIMEOUT 300 ${quelt_release_wine})

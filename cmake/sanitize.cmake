@@ -32,16 +32,19 @@ endif()
 set(quelt_sanitizer_options
     "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
-set(quelt_sanitize_module ${quelt_sanitize_dir}/linux/quelt.mexa64)
-
-add_test(NAME sanitize_suite COMMAND ${quelt_sanitize_dir}/quelt_tests --gtest_filter=-Threads.*)
-add_test(NAME sanitize_internals COMMAND ${quelt_sanitize_dir}/quelt_internals_tests)
-add_test(NAME sanitize_fuzz_corpus COMMAND ${quelt_sanitize_dir}/quelt_fuzz_replay ${QUELT_CORPUS})
-set_tests_properties(sanitize_suite sanitize_internals sanitize_fuzz_corpus PROPERTIES
-    ENVIRONMENT "QUELT_MODULE=${quelt_sanitize_module};OMP_NUM_THREADS=3;${quelt_sanitizer_options}")
+set(quelt_sanitize_environment "QUELT_MODULE=${quelt_sanitize_dir}/linux/quelt.mexa64" ${quelt_sanitizer_options})
+foreach(suite module:module internals:kernels unload:failure)
+    string(REPLACE ":" ";" suite ${suite})
+    list(GET suite 0 binary)
+    list(GET suite 1 layer)
+    quelt_add_suite(NAME sanitize_${binary} COMMAND ${quelt_sanitize_dir}/quelt_${binary}_tests LABELS ${layer}
+        ENVIRONMENT ${quelt_sanitize_environment} OMP_NUM_THREADS=3)
+endforeach()
+quelt_add_suite(NAME sanitize_fuzz_corpus COMMAND ${quelt_sanitize_dir}/quelt_fuzz_replay ${QUELT_CORPUS} LABELS module
+    ENVIRONMENT ${quelt_sanitize_environment} OMP_NUM_THREADS=3)
 foreach(threads 1 3 16)
-    add_test(NAME sanitize_threads_${threads} COMMAND ${quelt_sanitize_dir}/quelt_tests --gtest_filter=Threads.*)
-    add_test(NAME sanitize_failure_${threads} COMMAND ${quelt_sanitize_dir}/quelt_failure_tests)
-    set_tests_properties(sanitize_threads_${threads} sanitize_failure_${threads} PROPERTIES
-        ENVIRONMENT "QUELT_MODULE=${quelt_sanitize_module};OMP_NUM_THREADS=${threads};${quelt_sanitizer_options}")
+    quelt_add_suite(NAME sanitize_threads_${threads} COMMAND ${quelt_sanitize_dir}/quelt_threads_tests LABELS threads
+        ENVIRONMENT ${quelt_sanitize_environment} OMP_NUM_THREADS=${threads})
+    quelt_add_suite(NAME sanitize_failure_${threads} COMMAND ${quelt_sanitize_dir}/quelt_failure_tests LABELS failure
+        ENVIRONMENT ${quelt_sanitize_environment} OMP_NUM_THREADS=${threads})
 endforeach()

@@ -1,8 +1,8 @@
 # build/windows/quelt.mexw64: the module for Windows x86-64, cross-built with MinGW-w64 from this
 # same source tree, and the suite run on it under Wine.
 #
-# The cross build is this project configured again with cmake/mingw-w64.cmake, in build/windows/cross:
-# the module, the stand-in host as libmx.dll and libmex.dll, and the suites as Windows programs.
+# The cross build is this project configured again with cmake/toolchains/mingw-w64.cmake, in
+# build/windows/cross: the module, the stand-in host as libmx.dll and libmex.dll, and the suites as Windows programs.
 find_program(QUELT_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(QUELT_WINE wine)
 if(NOT QUELT_MINGW_CXX)
@@ -17,19 +17,18 @@ set(QUELT_WINDOWS_CROSS ${QUELT_WINDOWS_DIR}/cross)
 set(QUELT_WINDOWS_BIN ${QUELT_WINDOWS_CROSS}/bin)
 set(QUELT_WINDOWS_MODULE ${QUELT_WINDOWS_DIR}/quelt.mexw64)
 
-# Built again when a file of the tree changes; the cross build's own dependency tracking then
-# decides what is out of date.
 ExternalProject_Add(quelt_windows
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${QUELT_WINDOWS_CROSS}
     PREFIX ${QUELT_WINDOWS_DIR}/steps
     CMAKE_ARGS
-        -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake
+        -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/mingw-w64.cmake
         -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
         -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=${QUELT_WINDOWS_BIN}
     INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QUELT_WINDOWS_CROSS}/windows/quelt.mexw64 ${QUELT_WINDOWS_MODULE}
     BUILD_BYPRODUCTS ${QUELT_WINDOWS_MODULE})
-ExternalProject_Add_StepDependencies(quelt_windows build ${QUELT_TREE_SOURCES})
+ExternalProject_Add_StepDependencies(quelt_windows build ${QUELT_TREE_SOURCES}
+    ${PROJECT_SOURCE_DIR}/cmake/toolchains/mingw-w64.cmake)
 list(APPEND QUELT_RELEASE_MODULES ${QUELT_WINDOWS_MODULE})
 list(APPEND QUELT_RELEASE_TARGETS quelt_windows)
 
@@ -37,7 +36,8 @@ if(NOT BUILD_TESTING)
     return()
 endif()
 
-add_test(NAME windows_layout COMMAND ${PROJECT_SOURCE_DIR}/tests/check_windows_layout ${QUELT_WINDOWS_MODULE})
+quelt_add_suite(NAME windows_layout COMMAND ${PROJECT_SOURCE_DIR}/tests/check_windows_layout ${QUELT_WINDOWS_MODULE}
+    LABELS platform)
 
 if(NOT QUELT_WINE)
     message(STATUS "wine not found: the Windows suite is not run")
@@ -47,52 +47,40 @@ endif()
 # One Wine prefix for all the Windows tests, made before the first and removed after the last.
 set(QUELT_WINE_STATE ${QUELT_WINDOWS_DIR}/wine-prefix)
 set(QUELT_UNDER_WINE ${PROJECT_SOURCE_DIR}/tests/under_wine)
-add_test(NAME windows_wine_start COMMAND ${QUELT_UNDER_WINE} start ${QUELT_WINE_STATE})
-add_test(NAME windows_wine_stop COMMAND ${QUELT_UNDER_WINE} stop ${QUELT_WINE_STATE})
-set_tests_properties(windows_wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
-set_tests_properties(windows_wine_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120)
+quelt_add_suite(NAME windows_wine_start COMMAND ${QUELT_UNDER_WINE} start ${QUELT_WINE_STATE} LABELS platform
+    FIXTURES_SETUP wine TIMEOUT 300)
+quelt_add_suite(NAME windows_wine_stop COMMAND ${QUELT_UNDER_WINE} stop ${QUELT_WINE_STATE} LABELS platform
+    FIXTURES_CLEANUP wine TIMEOUT 120)
 
-# The module as a user gets it, build/windows/quelt.mexw64, seen from Windows through Wine's Z: drive.
-set(QUELT_WINDOWS_ENVIRONMENT "QUELT_MODULE=Z:${QUELT_WINDOWS_MODULE}")
-
+# Each suite binary run under Wine on the module as a user gets it, build/windows/quelt.mexw64, seen
+# from Windows through Wine's Z: drive. A program that hangs under Wine fails in minutes rather than
+# at ctest's default of 25.
+function(quelt_windows_suite name binary layer)
+    quelt_add_suite(NAME windows_${name}
+        COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/${binary}.exe
+        LABELS ${layer} platform ENVIRONMENT "QUELT_MODULE=Z:${QUELT_WINDOWS_MODULE}" ${ARGN}
+        FIXTURES_REQUIRED wine TIMEOUT 300)
+endfunction()
+quelt_windows_suite(kernels quelt_kernel_tests kernels)
+quelt_windows_suite(internals quelt_internals_tests kernels)
+quelt_windows_suite(module quelt_module_tests module)
+quelt_windows_suite(unload quelt_unload_tests failure)
 # The module's OpenMP runtime reads OMP_NUM_THREADS when the module loads, so each team size is a
-# process of its own, as on Linux.
-add_test(NAME windows_suite
-    COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_tests.exe --gtest_filter=-Threads.*:Unload.*)
-set_tests_properties(windows_suite PROPERTIES ENVIRONMENT "${QUELT_WINDOWS_ENVIRONMENT}")
-add_test(NAME windows_unload
-    COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_tests.exe --gtest_filter=Unload.*)
-set_tests_properties(windows_unload PROPERTIES ENVIRONMENT "${QUELT_WINDOWS_ENVIRONMENT}")
-set(QUELT_WINDOWS_TESTS windows_suite windows_unload)
-# The teams of the Linux suite but the one far beyond any column count, which under Wine would
-# start thousands of Windows threads for the widest matrices.
+# process of its own, as on Linux: the teams of the Linux suite but the one far beyond any column
+# count, which under Wine would start thousands of Windows threads for the widest matrices.
 set(quelt_windows_teams ${quelt_teams})
 list(REMOVE_ITEM quelt_windows_teams 99999)
 foreach(threads ${quelt_windows_teams})
-    add_test(NAME windows_threads_${threads}
-        COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_tests.exe --gtest_filter=Threads.*)
-    set_tests_properties(windows_threads_${threads} PROPERTIES
-        ENVIRONMENT "${QUELT_WINDOWS_ENVIRONMENT};OMP_NUM_THREADS=${threads}")
-    list(APPEND QUELT_WINDOWS_TESTS windows_threads_${threads})
+    quelt_windows_suite(threads_${threads} quelt_threads_tests threads OMP_NUM_THREADS=${threads})
 endforeach()
-add_test(NAME windows_fast
-    COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_fast_tests.exe)
-set_tests_properties(windows_fast PROPERTIES ENVIRONMENT "${QUELT_WINDOWS_ENVIRONMENT}")
-list(APPEND QUELT_WINDOWS_TESTS windows_fast)
-add_test(NAME windows_internals
-    COMMAND ${QUELT_UNDER_WINE} run ${QUELT_WINE_STATE} ${QUELT_WINDOWS_BIN}/quelt_internals_tests.exe)
-list(APPEND QUELT_WINDOWS_TESTS windows_internals)
 
 # The same fixed inputs through the Linux, Windows and Octave modules, compared by their bytes.
 if(NOT QUELT_OCTAVE_MODULE)
     set(QUELT_OCTAVE_MODULE ${PROJECT_BINARY_DIR}/octave/quelt.mex)
 endif()
-add_test(NAME cross_platform_identity
+quelt_add_suite(NAME cross_platform_identity
     COMMAND ${PROJECT_SOURCE_DIR}/tests/identity/check ${PROJECT_BINARY_DIR}/identity
         $<TARGET_FILE:quelt_identity> ${QUELT_LINUX_MODULE}
         ${QUELT_WINDOWS_BIN}/quelt_identity.exe ${QUELT_WINDOWS_MODULE}
-        ${QUELT_WINE_STATE} ${QUELT_OCTAVE_MODULE})
-list(APPEND QUELT_WINDOWS_TESTS cross_platform_identity)
-
-# A program that hangs under Wine fails in minutes rather than at ctest's default of 25.
-set_tests_properties(${QUELT_WINDOWS_TESTS} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+        ${QUELT_WINE_STATE} ${QUELT_OCTAVE_MODULE}
+    LABELS platform FIXTURES_REQUIRED wine TIMEOUT 300)

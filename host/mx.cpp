@@ -93,14 +93,24 @@ size_t count_of(const std::vector<mwSize>& dims)
     return count;
 }
 
-// Double arrays are filled with a NaN carrying a recognisable payload rather than zeros, so that a
-// sample a module forgets to write cannot pass for a correct zero.
-void fill_unwritten(void* data, size_t count)
+// Double and single arrays are filled with a NaN carrying a recognisable payload rather than zeros,
+// so that a sample a module forgets to write cannot pass for a correct zero.
+template <typename Bits>
+void fill_unwritten(void* data, size_t count, Bits pattern)
 {
-    const unsigned long long pattern = 0x7FF8DEADBEEF0BADull;
-    unsigned long long* samples = static_cast<unsigned long long*>(data);
+    Bits* samples = static_cast<Bits*>(data);
     for (size_t i = 0; i < count; ++i)
         samples[i] = pattern;
+}
+
+void fill_unwritten(mxClassID classid, void* data, size_t count)
+{
+    if (!data)
+        return;
+    if (classid == mxDOUBLE_CLASS)
+        fill_unwritten(data, count, 0x7FF8DEADBEEF0BADull);
+    else if (classid == mxSINGLE_CLASS)
+        fill_unwritten(data, count, 0x7FC00BADu);
 }
 
 // NULL when the data cannot be had.
@@ -139,11 +149,8 @@ mxArray* make(mxClassID classid, mxComplexity complexity, const std::vector<mwSi
             std::free(imag);
             return refuse_creation(dims);
         }
-        if (classid == mxDOUBLE_CLASS) {
-            fill_unwritten(real, count);
-            if (imag)
-                fill_unwritten(imag, count);
-        }
+        fill_unwritten(classid, real, count);
+        fill_unwritten(classid, imag, count);
     }
     mxArray* a = new mxArray_tag{classid, complexity == mxCOMPLEX, false, dims, real, imag, nullptr, nullptr, 0};
     ++live_arrays;
@@ -324,6 +331,7 @@ MX_API void mxDestroyArray(mxArray* a)
 MX_API mxClassID mxGetClassID(const mxArray* a) { return a->classid; }
 MX_API bool mxIsComplex(const mxArray* a) { return a->complex; }
 MX_API bool mxIsDouble(const mxArray* a) { return a->classid == mxDOUBLE_CLASS; }
+MX_API bool mxIsSingle(const mxArray* a) { return a->classid == mxSINGLE_CLASS; }
 MX_API bool mxIsSparse(const mxArray* a) { return a->sparse; }
 MX_API bool mxIsLogical(const mxArray* a) { return a->classid == mxLOGICAL_CLASS; }
 MX_API bool mxIsChar(const mxArray* a) { return a->classid == mxCHAR_CLASS; }

@@ -1,5 +1,5 @@
 // The module's fast paths, compiled into the test and each called directly, held bit for bit to the
-// plain loops of reference.h; then the built module as a whole, through the stand-in host.
+// plain loops of reference.h.
 #include "../src/quelt.cpp"
 
 #include "reference.h"
@@ -132,6 +132,7 @@ TEST(Butterfly, EveryPathMatchesThePlainLoopAtEveryLength)
 // exactly as long as they are, as the host hands them out.
 TEST(Butterfly, TheLongestColumnsMatchAsAllocated)
 {
+    SKIP_UNDER_SLOW_RUNNER("2^23 samples and more");
     std::mt19937_64 rng(12);
     for (int k : {23, 24}) {
         const long long n = 1LL << k;
@@ -289,6 +290,7 @@ TEST(Relabelled, EveryPathMatchesThePlainLoopsInBothOrdersAtEveryLength)
 // Past 2^22 the columns outgrow the last-level cache, and the widest bit reversals come into use.
 TEST(Relabelled, TheLongestColumnsMatchAsAllocated)
 {
+    SKIP_UNDER_SLOW_RUNNER("2^23 samples and more");
     std::mt19937_64 rng(22);
     for (int k : {23, 24, 25}) {
         const long long n = 1LL << k;
@@ -337,38 +339,6 @@ TEST(Relabelled, ShortColumnsTakeTheKnownNaturalIndices)
                 EXPECT_EQ(dyadic[p], c.dyadic[p] == row ? static_cast<double>(n) : 0.0)
                     << "dyadic, n = " << n << ", row " << row << ", position " << p;
             }
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// The module as built, through the host: the lengths beyond those the main suite covers, every
-// order, real and imaginary parts.
-
-TEST(Module, LongVectorsMatchThePlainLoopsInBothOrders)
-{
-    std::mt19937_64 rng(13);
-    for (int k : {21, 22, 23}) {
-        const long long n = 1LL << k;
-        const std::vector<double> re = random_doubles(rng, n), im = random_doubles(rng, n);
-        array input = column(re, im);
-        for (const char* name : {"sequency", "hadamard", "dyadic"}) {
-            const std::string order_name = name;
-            array order(mxCreateString(name));
-            outcome r = call({input.get(), order.get()});
-            ASSERT_FALSE(r.failed) << r.message;
-            std::vector<double> expected_re = reference::transform(re, order_name == "sequency");
-            std::vector<double> expected_im = reference::transform(im, order_name == "sequency");
-            if (order_name == "dyadic") {
-                reference::order_dyadic(expected_re.data(), n);
-                reference::order_dyadic(expected_im.data(), n);
-            }
-            const long long at_re = first_difference_at(expected_re, mxGetPr(r.result.get()));
-            const long long at_im = first_difference_at(expected_im, mxGetPi(r.result.get()));
-            EXPECT_EQ(at_re, -1) << "n = 2^" << k << " " << name << ", real part: "
-                                 << show_first_difference(expected_re, mxGetPr(r.result.get()), at_re);
-            EXPECT_EQ(at_im, -1) << "n = 2^" << k << " " << name << ", imaginary part: "
-                                 << show_first_difference(expected_im, mxGetPi(r.result.get()), at_im);
         }
     }
 }

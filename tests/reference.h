@@ -7,8 +7,10 @@
 
 namespace reference {
 
-// The butterfly network, stage by stage, span 1 from input to output and the rest in place.
-inline void fwht(const double* in, double* out, long long n)
+// The butterfly network, stage by stage, span 1 from input to output and the rest in place, in the
+// arithmetic of the samples' own type: every sum and difference rounds to T.
+template <typename T>
+void fwht(const T* in, T* out, long long n)
 {
     for (long long i = 0; i < n; i += 2) {
         out[i] = in[i] + in[i + 1];
@@ -18,8 +20,8 @@ inline void fwht(const double* in, double* out, long long n)
         for (long long i = 0; i < n; ++i) {
             if ((i & h) != 0)
                 continue;
-            const double a = out[i];
-            const double b = out[i + h];
+            const T a = out[i];
+            const T b = out[i + h];
             out[i] = a + b;
             out[i + h] = a - b;
         }
@@ -44,19 +46,21 @@ inline int log2_exact(long long n)
 }
 
 // Position j takes natural coefficient rev_k(gray(j)), gathered from a copy, in ascending order.
-inline void order_sequency(double* column, long long n)
+template <typename T>
+void order_sequency(T* column, long long n)
 {
     const int k = log2_exact(n);
-    std::vector<double> scratch(column, column + n);
+    std::vector<T> scratch(column, column + n);
     for (long long j = 1; j < n; ++j)
         column[j] = scratch[reverse_bits(j ^ (j >> 1), k)];
 }
 
 // Position p takes natural coefficient rev_k(p), gathered from a copy, in ascending order.
-inline void order_dyadic(double* column, long long n)
+template <typename T>
+void order_dyadic(T* column, long long n)
 {
     const int k = log2_exact(n);
-    std::vector<double> scratch(column, column + n);
+    std::vector<T> scratch(column, column + n);
     for (long long p = 1; p < n; ++p)
         column[p] = scratch[reverse_bits(p, k)];
 }
@@ -72,9 +76,10 @@ inline std::vector<double> transform(const std::vector<double>& x, bool sequency
 
 enum class ordering { sequency, natural, dyadic };
 
-inline std::vector<double> transform(const std::vector<double>& x, ordering order)
+template <typename T>
+std::vector<T> transform(const std::vector<T>& x, ordering order)
 {
-    std::vector<double> y(x.size());
+    std::vector<T> y(x.size());
     const long long n = static_cast<long long>(x.size());
     fwht(x.data(), y.data(), n);
     if (order == ordering::sequency)
@@ -82,6 +87,12 @@ inline std::vector<double> transform(const std::vector<double>& x, ordering orde
     else if (order == ordering::dyadic)
         order_dyadic(y.data(), n);
     return y;
+}
+
+// Doubles written out as a list, {1, 2, 3, 4}.
+inline std::vector<double> transform(const std::vector<double>& x, ordering order)
+{
+    return transform<double>(x, order);
 }
 
 inline int hadamard_sign(long long i, long long j)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -41,6 +42,27 @@ struct outcome {
     std::string message;
     array result;
 };
+
+// What the ctest entry runs this suite under, from QUELT_RUN_UNDER: an emulator (qemu-aarch64) or
+// valgrind, either some ten to fifty times slower than the machine; null when it runs by itself.
+// There the longest cases, whose paths shorter ones take too, give way to the native run, and
+// /proc/self/exe and the address-space limit are that program's, not the suite's.
+inline const char* running_under()
+{
+    const char* program = std::getenv("QUELT_RUN_UNDER");
+    return program && *program ? program : nullptr;
+}
+
+// Begins a case too long for such a run: it skips, saying what it leaves to the native run.
+#define SKIP_UNDER_SLOW_RUNNER(what)                                                                \
+    if (const char* slow_runner = running_under())                                                  \
+    GTEST_SKIP() << what << " run natively, not under " << slow_runner
+
+inline bool under_valgrind()
+{
+    const char* program = running_under();
+    return program && std::strcmp(program, "valgrind") == 0;
+}
 
 // The module under test; its path comes from QUELT_MODULE.
 mex_function module_entry();

@@ -49,11 +49,12 @@ typedef enum {
     mxFUNCTION_CLASS
 } mxClassID;
 
-/* The host's creation function with 64-bit row and column counts. Linux binds it by its plain name
- * at the symbol version v7.3 (libmx's version script); Windows and macOS bind it under the name the
- * host exports there. */
+/* The host's creation functions with 64-bit row and column counts. Linux binds them by their plain
+ * names at the symbol version v7.3 (libmx's version script); Windows and macOS bind them under the
+ * names the host exports there. */
 #if defined(_WIN32) || defined(__APPLE__)
 #  define mxCreateDoubleMatrix mxCreateDoubleMatrix_730
+#  define mxCreateNumericMatrix mxCreateNumericMatrix_730
 #endif
 
 /* libmx */
@@ -71,6 +72,7 @@ MX_API void mxDestroyArray(mxArray* array);
 MX_API mxClassID mxGetClassID(const mxArray* array);
 MX_API bool mxIsComplex(const mxArray* array);
 MX_API bool mxIsDouble(const mxArray* array);
+MX_API bool mxIsSingle(const mxArray* array);
 MX_API bool mxIsSparse(const mxArray* array);
 MX_API bool mxIsNumeric(const mxArray* array);
 MX_API bool mxIsLogical(const mxArray* array);

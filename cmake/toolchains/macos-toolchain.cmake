@@ -1,5 +1,5 @@
-# The part of the macOS cross toolchains that both architectures share; cmake/macos-x86_64.cmake
-# and cmake/macos-arm64.cmake set CMAKE_SYSTEM_PROCESSOR (in Apple's spelling, as the target triple
+# The part of the macOS cross toolchains that both architectures share; macos-x86_64.cmake and
+# macos-arm64.cmake beside it set CMAKE_SYSTEM_PROCESSOR (in Apple's spelling, as the target triple
 # has it) and CMAKE_OSX_DEPLOYMENT_TARGET, then include this.
 #
 # clang 14's Apple target compiles and ld64.lld links, against text stubs of our own

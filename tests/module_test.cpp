@@ -1,38 +1,17 @@
-// The module as a user meets it, called through the stand-in host.
+// The module as a user meets it, called through the stand-in host: the known transforms, the
+// oracles, the argument contract and its messages, the shapes.
+#include "expect.h"
 #include "reference.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <iterator>
-
-extern char** environ;
-#endif
-
 namespace {
-
-using reference::ordering;
-
-const char* name_of(ordering order)
-{
-    return order == ordering::sequency ? "sequency" : order == ordering::natural ? "natural" : "dyadic";
-}
-
-const ordering all_orders[] = {ordering::sequency, ordering::natural, ordering::dyadic};
 
 std::vector<double> iota(int n, double from = 1.0)
 {
@@ -42,49 +21,6 @@ std::vector<double> iota(int n, double from = 1.0)
     return x;
 }
 
-// Runs quelt(x) or quelt(x, order) and expects a result of x's shape and complexity.
-std::vector<double> transformed(const mxArray* x, const mxArray* order = nullptr, std::vector<double>* imag = nullptr)
-{
-    outcome r = order ? call({x, order}) : call({x});
-    EXPECT_FALSE(r.failed) << r.message;
-    if (r.failed)
-        return {};
-    EXPECT_EQ(mxGetM(r.result.get()), mxGetM(x));
-    EXPECT_EQ(mxGetN(r.result.get()), mxGetN(x));
-    EXPECT_EQ(mxGetNumberOfDimensions(r.result.get()), 2u);
-    EXPECT_EQ(mxIsComplex(r.result.get()), mxIsComplex(x));
-    if (imag)
-        *imag = imag_of(r.result.get());
-    return real_of(r.result.get());
-}
-
-std::vector<double> transformed(const mxArray* x, ordering order, std::vector<double>* imag = nullptr)
-{
-    array o = order_argument(order);
-    return transformed(x, o.get(), imag);
-}
-
-#define EXPECT_BITS(expected, actual) EXPECT_EQ(bit_difference(expected, actual), "")
-
-// The columns c0 .. c1 - 1 of a rows-row matrix stored column after column; none of a matrix that
-// has not that many (a call that failed).
-std::vector<double> columns_of(const std::vector<double>& m, long long rows, long long c0, long long c1)
-{
-    if (static_cast<long long>(m.size()) < c1 * rows)
-        return {};
-    return std::vector<double>(m.begin() + c0 * rows, m.begin() + c1 * rows);
-}
-
-// Every column of a rows-row matrix through the plain loops.
-std::vector<double> transform_columns(const std::vector<double>& m, long long rows, ordering order)
-{
-    std::vector<double> y;
-    for (long long c = 0; c * rows < static_cast<long long>(m.size()); ++c) {
-        const std::vector<double> t = reference::transform(columns_of(m, rows, c, c + 1), order);
-        y.insert(y.end(), t.begin(), t.end());
-    }
-    return y;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Known transforms.
@@ -203,8 +139,10 @@ TEST(Oracle, EveryLengthUpTo256MatchesTheDefinitionAndSignChanges)
 
 TEST(PlainLoops, BitForBitOnRandomDoublesUpTo2To20)
 {
+    // Valgrind stops at 2^12, past every size class of the module's paths.
+    const int longest = under_valgrind() ? 12 : 20;
     std::mt19937_64 rng(2);
-    for (int k = 1; k <= 20; ++k) {
+    for (int k = 1; k <= longest; ++k) {
         const long long n = 1LL << k;
         const std::vector<double> re = random_doubles(rng, n, k <= 10), im = random_doubles(rng, n, k <= 10);
         array input = column(re, im);
@@ -243,11 +181,14 @@ void expect_plain_loops_at_the_widest_bit_reversals(ordering order)
 
 TEST(PlainLoops, SequencyAtTheWidestBitReversalsInUse)
 {
+    SKIP_UNDER_SLOW_RUNNER("2^25 samples (the dyadic order takes the same widths)");
     expect_plain_loops_at_the_widest_bit_reversals(ordering::sequency);
 }
 
 TEST(PlainLoops, DyadicAtTheWidestBitReversalsInUse)
 {
+    if (under_valgrind())
+        GTEST_SKIP() << "2^25 samples run natively and emulated, not under valgrind";
     expect_plain_loops_at_the_widest_bit_reversals(ordering::dyadic);
 }
 
@@ -642,212 +583,34 @@ TEST(Matrix, NoColumnsGivesAnEmptyResultOfTheSameShape)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The thread team. ctest runs these under OMP_NUM_THREADS of 1, 2, 3, the processor count, twice
-// that and more: whatever the team, and whether the matrix gets one at all, the result is the plain
-// loops' to the bit, so it is the same for every team.
+// The longest vectors, every order, real and imaginary parts.
 
-// Matrices of the first 1, 2, ..., 64 columns of one random matrix, in every order, real and
-// complex, short columns that never get a team and long ones whose larger matrices do.
-TEST(Threads, MatricesOfOneTo64ColumnsMatchThePlainLoops)
+TEST(Module, LongVectorsMatchThePlainLoopsInBothOrders)
 {
-    std::mt19937_64 rng(5);
-    for (int rows : {2, 8, 4096}) {
-        const int widest = 64;
-        const std::vector<double> re = random_doubles(rng, rows * widest, rows <= 8);
-        const std::vector<double> im = random_doubles(rng, rows * widest, rows <= 8);
-        for (ordering order : all_orders) {
-            const std::vector<double> want_re = transform_columns(re, rows, order);
-            const std::vector<double> want_im = transform_columns(im, rows, order);
-            for (int columns = 1; columns <= widest; ++columns) {
-                SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + ", " + name_of(order));
-                array real_matrix = matrix(rows, columns, columns_of(re, rows, 0, columns));
-                array complex_matrix = matrix(rows, columns, columns_of(re, rows, 0, columns), columns_of(im, rows, 0, columns));
-                std::vector<double> imag;
-                EXPECT_BITS(columns_of(want_re, rows, 0, columns), transformed(real_matrix.get(), order));
-                EXPECT_BITS(columns_of(want_re, rows, 0, columns), transformed(complex_matrix.get(), order, &imag));
-                EXPECT_BITS(columns_of(want_im, rows, 0, columns), imag);
+    SKIP_UNDER_SLOW_RUNNER("2^21 samples and more");
+    std::mt19937_64 rng(13);
+    for (int k : {21, 22, 23}) {
+        const long long n = 1LL << k;
+        const std::vector<double> re = random_doubles(rng, n), im = random_doubles(rng, n);
+        array input = column(re, im);
+        for (const char* name : {"sequency", "hadamard", "dyadic"}) {
+            const std::string order_name = name;
+            array order(mxCreateString(name));
+            outcome r = call({input.get(), order.get()});
+            ASSERT_FALSE(r.failed) << r.message;
+            std::vector<double> expected_re = reference::transform(re, order_name == "sequency");
+            std::vector<double> expected_im = reference::transform(im, order_name == "sequency");
+            if (order_name == "dyadic") {
+                reference::order_dyadic(expected_re.data(), n);
+                reference::order_dyadic(expected_im.data(), n);
             }
+            const long long at_re = first_difference_at(expected_re, mxGetPr(r.result.get()));
+            const long long at_im = first_difference_at(expected_im, mxGetPi(r.result.get()));
+            EXPECT_EQ(at_re, -1) << "n = 2^" << k << " " << name << ", real part: "
+                                 << show_first_difference(expected_re, mxGetPr(r.result.get()), at_re);
+            EXPECT_EQ(at_im, -1) << "n = 2^" << k << " " << name << ", imaginary part: "
+                                 << show_first_difference(expected_im, mxGetPi(r.result.get()), at_im);
         }
-    }
-}
-
-TEST(Threads, WideMatricesMatchThePlainLoopsOnThisTeam)
-{
-    std::mt19937_64 rng(6);
-    for (const auto& shape : std::vector<std::pair<int, int>>{{2, 2}, {16, 3}, {256, 10}, {128, 17}, {4096, 64}, {1024, 200}, {64, 4096}}) {
-        const int rows = shape.first, columns = shape.second;
-        const std::vector<double> re = random_doubles(rng, rows * columns), im = random_doubles(rng, rows * columns);
-        array x = matrix(rows, columns, re, im);
-        for (ordering order : all_orders) {
-            SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + ", " + name_of(order));
-            std::vector<double> imag;
-            EXPECT_BITS(transform_columns(re, rows, order), transformed(x.get(), order, &imag));
-            EXPECT_BITS(transform_columns(im, rows, order), imag);
-        }
-    }
-}
-
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
-// A process short of address space: the OpenMP runtime cannot start a whole team there, and ends the
-// process when it tries, so a matrix that needs no team must not ask for one. Each case runs in a
-// child process (this program again, running AddressLimit.DISABLED_Child), which asks for a team of
-// 64 threads of 16 MiB stacks and, once the module is loaded and its input made, limits its address
-// space to what it uses plus 128 MiB: room for a few threads, not for 63.
-struct limited_case {
-    const char* name;
-    long long rows, columns;
-    bool survives;
-};
-void PrintTo(const limited_case& c, std::ostream* os) { *os << c.name; }
-
-class AddressLimit : public testing::TestWithParam<limited_case> {};
-
-const char* const limited_shape = "QUELT_LIMITED_SHAPE";
-const long long headroom = 128LL << 20;
-
-long long address_space_in_use()
-{
-    std::ifstream statm("/proc/self/statm");
-    long long pages = 0;
-    statm >> pages;
-    return pages * sysconf(_SC_PAGESIZE);
-}
-
-// Whether an address-space limit holds in this process: an emulator such as qemu-user keeps the
-// limit for itself and lets the program map past it. Probed in a child that maps four times the
-// headroom under the limit.
-bool address_limit_holds()
-{
-    const rlimit limited = {static_cast<rlim_t>(address_space_in_use() + headroom), RLIM_INFINITY};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setrlimit(RLIMIT_AS, &limited) != 0)
-            _exit(2);
-        void* p = mmap(nullptr, 4 * headroom, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        _exit(p == MAP_FAILED ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The child's output and how it ended.
-struct child_run {
-    int status = -1;
-    std::string output;
-};
-
-child_run run_limited_child(const limited_case& c)
-{
-    std::vector<std::string> variables = {std::string(limited_shape) + "=" + std::to_string(c.rows) + " "
-            + std::to_string(c.columns),
-        "OMP_NUM_THREADS=64", "OMP_STACKSIZE=16M", "OMP_WAIT_POLICY=passive"};
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("OMP_", 0) != 0 && v.rfind(limited_shape, 0) != 0)
-            variables.push_back(v);
-    }
-    std::vector<char*> environment;
-    for (std::string& v : variables)
-        environment.push_back(v.data());
-    environment.push_back(nullptr);
-    char* const arguments[] = {const_cast<char*>("quelt_tests"),
-        const_cast<char*>("--gtest_filter=AddressLimit.DISABLED_Child"),
-        const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
-
-    child_run run;
-    char output[] = "/tmp/quelt-limited.XXXXXX";
-    const int fd = mkstemp(output);
-    if (fd < 0)
-        return run;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fd, 1);
-        dup2(fd, 2);
-        execve("/proc/self/exe", arguments, environment.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(fd);
-    run.status = status;
-    std::ifstream in(output);
-    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    unlink(output);
-    return run;
-}
-
-TEST_P(AddressLimit, ANarrowMatrixNeedsNoWholeTeam)
-{
-    const limited_case& c = GetParam();
-    if (!address_limit_holds())
-        GTEST_SKIP() << "an address-space limit does not hold in this process (an emulator?)";
-    const child_run run = run_limited_child(c);
-    const bool passed = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
-    if (c.survives) {
-        EXPECT_TRUE(passed) << run.output;
-        EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
-    } else {
-        // The case that shows the limit bites: a team of 64 cannot start under it.
-        EXPECT_FALSE(passed) << run.output;
-        EXPECT_NE(run.output.find("Thread creation failed"), std::string::npos) << run.output;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Quelt, AddressLimit,
-    testing::Values(
-        limited_case{"small_matrix_on_the_calling_thread", 1024, 4, true},
-        limited_case{"two_columns_on_two_threads_at_most", 1 << 15, 2, true},
-        limited_case{"vector", 1 << 16, 1, true},
-        limited_case{"wide_matrix_on_the_whole_team", 8192, 64, false}),
-    [](const testing::TestParamInfo<limited_case>& info) { return std::string(info.param.name); });
-
-TEST(AddressLimit, DISABLED_Child)
-{
-    const char* shape = std::getenv(limited_shape);
-    ASSERT_NE(shape, nullptr) << "run by AddressLimit.ANarrowMatrixNeedsNoWholeTeam";
-    long long rows = 0, columns = 0;
-    ASSERT_EQ(std::sscanf(shape, "%lld %lld", &rows, &columns), 2);
-    std::mt19937_64 rng(7);
-    const std::vector<double> re = random_doubles(rng, rows * columns), im = random_doubles(rng, rows * columns);
-    const long long n = columns == 1 ? rows * columns : rows;
-    const std::vector<double> want_re = transform_columns(re, n, ordering::sequency);
-    const std::vector<double> want_im = transform_columns(im, n, ordering::sequency);
-    array x = matrix(rows, columns, re, im);
-    array warm = column({1, 2});
-    call({warm.get()}); // loads the module and its runtime, on the calling thread
-
-    const rlimit limited = {static_cast<rlim_t>(address_space_in_use() + headroom), RLIM_INFINITY};
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
-    outcome r = call({x.get()});
-    ASSERT_FALSE(r.failed) << r.message;
-    EXPECT_BITS(want_re, real_of(r.result.get()));
-    EXPECT_BITS(want_im, imag_of(r.result.get()));
-}
-#endif
-
-} // namespace
-
-namespace {
-
-// A host may unload a module (MATLAB's clear mex), while the OpenMP runtime that the module brought
-// in still has its idle team threads. Run alone, so that nothing else holds that runtime loaded.
-TEST(Unload, AfterAMatrixCallTheProcessCarriesOn)
-{
-    const char* path = std::getenv("QUELT_MODULE");
-    ASSERT_NE(path, nullptr);
-    char error[512];
-    std::mt19937_64 rng(9);
-    for (int round = 0; round < 2; ++round) {
-        host_module* module = host_open_module(path, error, sizeof error);
-        ASSERT_NE(module, nullptr) << error;
-        array x = matrix(64, 32, random_integers(rng, 64 * 32));
-        mxArray* slot = nullptr;
-        const mxArray* in[] = {x.get()};
-        ASSERT_EQ(host_call(host_module_entry(module), 1, &slot, 1, in, error, sizeof error), 0) << error;
-        mxDestroyArray(slot);
-        host_close_module(module);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 }
 
