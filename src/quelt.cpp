@@ -1092,11 +1092,11 @@ struct natural_indices {
     }
 };
 
-static const long long gathered_longest = 256;
+static const long long gathered_longest = 64;
 
-// Short columns, 8 to 256 samples: the natural network's fast form into a buffer on the stack, then
+// Short columns, 8 to 64 samples: the natural network's fast form into a buffer on the stack, then
 // each position takes its coefficient. Every node of the relabelled network holds the natural one's
-// value, so this gives its bits; the buffer, 2 KiB at most, stays in the first-level cache.
+// value, so this gives its bits; the buffer, 512 bytes at most, stays in the first-level cache.
 template <ordering Order>
 static QUELT_INLINE void fwht_relabelled_gathered(const double* in, double* out, long long n)
 {
@@ -1123,7 +1123,7 @@ static first_pass_shape first_pass_for(long long n)
 #endif
 
 // The same coefficients in dyadic or sequency order, from the relabelled network: no reordering pass
-// and nothing allocated. Up to 256 samples a column is in the first-level cache whole and the
+// and nothing allocated. Up to 64 samples a column is in the first-level cache whole and the
 // natural network followed by the gather costs less than the passes.
 template <ordering Order>
 static void fwht_relabelled(const double* in, double* out, long long n, long long (*bitreverse)(long long),
