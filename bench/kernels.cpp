@@ -59,7 +59,31 @@ void relabelled_two_lanes(const double* in, double* out, long long n, long long 
     if (n < 64)
         fwht_relabelled_plain<Order>(in, out, n, bitreverse, shift);
     else
-        fwht_relabelled_two_lanes<Order>(in, out, n, bitreverse, shift);
+        fwht_relabelled_two_lanes<Order>(in, out, n, bitreverse, shift, first_pass_for(n));
+}
+
+// The first pass of the relabelled network alone, as the dispatched kernel takes it for n, and the
+// same bytes moved as a plain copy around the caches: the least such a pass could cost.
+__attribute__((target("avx2"))) void first_pass_alone(const double* in, double* out, long long n,
+    long long (*bitreverse)(long long), long long shift)
+{
+    long long offset[8];
+    for (int t = 0; t < 8; ++t)
+        offset[t] = bit_reversal(t, bitreverse, shift);
+    const first_pass_shape shape = first_pass_for(n);
+    if (n < 64)
+        return;
+    if (shape.store == store_kind::streaming)
+        first_pass_relabelled<lanes4, store_kind::streaming>(in, out, n, bitreverse, shift, offset, shape.tile);
+    else
+        first_pass_relabelled<lanes4, store_kind::cached>(in, out, n, bitreverse, shift, offset, shape.tile);
+}
+
+__attribute__((target("avx2"))) void streaming_copy(const double* in, double* out, long long n, long long (*)(long long),
+    long long)
+{
+    stream_row<lanes4>(in, out, n);
+    streamed_stores_visible();
 }
 
 typedef void (*column_transform)(const double*, double*, long long, long long (*)(long long), long long);
@@ -143,16 +167,18 @@ struct form {
 
 void register_all()
 {
-    const form natural[] = {{"plain", natural_plain}, {"natural", natural_fast}, {"two_lanes", natural_two_lanes}};
+    const form natural[] = {{"plain", natural_plain}, {"natural", natural_fast}, {"two_lanes", natural_two_lanes},
+        {"copy", copy_column}, {"streaming_copy", streaming_copy}};
     const form sequency[] = {{"plain", plain_loops<true>}, {"natural", natural_fast},
-        {"fast", fwht_relabelled<ordering::sequency>}, {"two_lanes", relabelled_two_lanes<ordering::sequency>}};
+        {"fast", fwht_relabelled<ordering::sequency>}, {"two_lanes", relabelled_two_lanes<ordering::sequency>},
+        {"first_pass", first_pass_alone}};
     const form dyadic[] = {{"plain", plain_loops<false>}, {"natural", natural_fast},
         {"fast", fwht_relabelled<ordering::dyadic>}, {"two_lanes", relabelled_two_lanes<ordering::dyadic>}};
     const struct {
         const char* name;
         const form* forms;
         int count;
-    } families[] = {{"natural", natural, 3}, {"sequency", sequency, 4}, {"dyadic", dyadic, 4}};
+    } families[] = {{"natural", natural, 5}, {"sequency", sequency, 5}, {"dyadic", dyadic, 4}};
     for (const auto& family : families)
         for (int k = 1; k <= 24; ++k)
             for (int f = 0; f < family.count; ++f) {

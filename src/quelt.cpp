@@ -194,6 +194,90 @@ static QUELT_INLINE void store_halves(double* low, double* high, const lanes4& v
 }
 #endif
 
+// Streaming stores: whole cache lines written around the caches, for an output too long to stay in
+// them until the next pass. A store through the caches must first fetch its line and later write it
+// back; one around them only writes. Only the kind of store differs, never a value. They are weakly
+// ordered, so streamed_stores_visible() must come between them and any later reader.
+#if defined(__x86_64__)
+static QUELT_INLINE void stream_line(double* line, const double* from, vector_tag<lanes2>)
+{
+#pragma GCC unroll 4
+    for (int m = 0; m < 4; ++m) {
+        lanes2 v;
+        load_lanes(v, from + 2 * m);
+        __asm__("movntpd %1, %0" : "=m"(*reinterpret_cast<lanes2_at*>(line + 2 * m)) : "x"(v));
+    }
+}
+
+// Compiled only into the AVX2 functions, which alone may use the VEX form.
+static QUELT_INLINE void stream_line(double* line, const double* from, vector_tag<lanes4>)
+{
+#pragma GCC unroll 2
+    for (int m = 0; m < 2; ++m) {
+        lanes4 v;
+        load_lanes(v, from + 4 * m);
+        __asm__("vmovntpd %1, %0" : "=m"(*reinterpret_cast<lanes4_at*>(line + 4 * m)) : "x"(v));
+    }
+}
+
+static QUELT_INLINE void streamed_stores_visible()
+{
+    __asm__ __volatile__("sfence" : : : "memory");
+}
+#elif defined(__aarch64__)
+static QUELT_INLINE void stream_line(double* line, const double* from, vector_tag<lanes2>)
+{
+#pragma GCC unroll 2
+    for (int m = 0; m < 2; ++m) {
+        lanes2 a, b;
+        load_lanes(a, from + 4 * m);
+        load_lanes(b, from + 4 * m + 2);
+        __asm__("stnp %q1, %q2, %0" : "=Q"(*reinterpret_cast<lanes4_at*>(line + 4 * m)) : "w"(a), "w"(b));
+    }
+}
+
+static QUELT_INLINE void streamed_stores_visible()
+{
+    __asm__ __volatile__("dmb ishst" : : : "memory");
+}
+#else
+template <typename V>
+static QUELT_INLINE void stream_line(double* line, const double* from, vector_tag<V>)
+{
+    for (int m = 0; m < 8; m += vector_shape<V>::lanes) {
+        V v;
+        load_lanes(v, from + m);
+        store_lanes(line + m, v);
+    }
+}
+
+static QUELT_INLINE void streamed_stores_visible()
+{
+}
+#endif
+
+// count samples from a buffer in the first-level cache to dst, the whole lines among them streamed.
+// The lines at either end are shared with the neighbouring rows' stretches, and are stored through
+// the caches by both, so that no line is ever half streamed and half cached.
+template <typename V>
+static QUELT_INLINE void stream_row(const double* from, double* dst, long long count)
+{
+    const long long head = static_cast<long long>((64 - (reinterpret_cast<unsigned long long>(dst) & 63)) & 63) / 8;
+    // Fixed trip counts, so that no compiler turns the ends into a call of memcpy.
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        if (i < head && i < count)
+            dst[i] = from[i];
+    long long i = head;
+    for (; i + 8 <= count; i += 8)
+        stream_line(dst + i, from + i, vector_tag<V>());
+    const long long tail = i;
+#pragma GCC unroll 8
+    for (int m = 0; m < 8; ++m)
+        if (tail + m < count)
+            dst[tail + m] = from[tail + m];
+}
+
 // Hosts hand out long arrays 16 bytes past a 32-byte boundary, and there every other four-lane vector
 // would straddle two cache lines, which costs nearly half the speed. Rows of such a block are then
 // read as vectors that begin two samples in, and each row's first two and last two samples travel
@@ -714,89 +798,90 @@ static QUELT_INLINE void last_pass(double* data, long long total, long long at)
     }
 }
 
-// The tiles are taken in the order of the lines they write, and read the runs that reversal maps
-// those to: scattered reads cost less than scattered writes, whose lines must each be fetched before
-// they are written. They come in blocks of 2^6 whose tile numbers differ in their top three and
-// bottom three bits: the lines written and the runs read then lie in 8 stretches of 8 each, rather
-// than every run in a page of its own once the column outgrows the caches.
-static QUELT_INLINE long long grouped_tile(long long j, int bits)
+// The tiles are taken in blocks that read whole pages of input and write whole pages of output, so
+// that a page, once its address is translated, is done with: a block's tile numbers differ in their
+// top six bits, whose runs lie in one page of input, and in their bottom `bottom` bits, whose
+// positions fill a page of output. Within a block the bottom bits go fastest, so that neighbouring
+// tiles write neighbouring positions. Short columns, which the caches hold, take the tiles in order.
+static QUELT_INLINE long long grouped_tile(long long j, int bits, int bottom)
 {
-    if (bits < 6)
+    if (bits < bottom + 6)
         return j;
-    const long long low = j & 7, high = (j >> 3) & 7, middle = j >> 6;
-    return (high << (bits - 3)) | (middle << 3) | low;
+    const long long low = j & ((1LL << bottom) - 1), high = (j >> bottom) & 63, middle = j >> (bottom + 6);
+    return (high << (bits - 6)) | (middle << bottom) | low;
 }
 
-// Columns from 2^18 samples on outgrow the second-level cache, and there the runs of a tile a few
-// tiles ahead are asked for while this one is done: no prefetcher follows the reversed order.
-static const long long prefetch_from = 1LL << 18, prefetch_tiles_ahead = 4;
+// Columns from 2^18 samples on outgrow the second-level cache, and there the runs some way ahead
+// are asked for while a tile is done: no prefetcher follows the reversed order. The runs of
+// neighbouring tiles lie a power of two apart and share their sets in the first-level cache, which
+// would evict them before their turn, so they are asked for into the second level only.
+static const long long prefetch_from = 1LL << 18, prefetch_runs_ahead = 32;
 
+template <int Tile>
 static QUELT_INLINE void prefetch_runs(const double* first, long long apart)
 {
-#pragma GCC unroll 8
-    for (int c = 0; c < 8; ++c)
-        __builtin_prefetch(first + c * apart);
+#pragma GCC unroll 32
+    for (int c = 0; c < Tile; ++c)
+        __builtin_prefetch(first + c * apart, 0, 2);
 }
 
-// The first pass: spans 1, 2 and 4 of the natural network within each aligned run of 8 input
-// samples, with the results stored at their positions. The 8 runs of a tile start n/8 samples apart,
-// and their positions differ by rev_3(c) alone, so the same offset of the 8 runs fills 8 neighbouring
-// positions. The runs are therefore turned on their side first: each register holds one offset of
-// several runs, in the order their positions take, and the three stages are butterflies between
-// registers, each lane adding and subtracting the same two samples, lower first, as the plain
-// network. offset[t] is where offset t of a run goes, relative to the run's position: rev_k(t), or
-// for sequency order its top three bits as the swaps of the first three stages leave them.
-static QUELT_INLINE void first_pass_tile(const double* runs, long long apart, double* line, const long long* offset,
-    vector_tag<lanes2>)
+// rev_bits(v) for v < 2^bits, worked out while compiling.
+static constexpr int reversed_bits(int v, int bits)
 {
-    // Runs c and c + 4 fill neighbouring positions: rev_3(c + 4) = rev_3(c) + 1.
-    static const int reversed3[4] = {0, 4, 2, 6};
+    int r = 0;
+    for (int b = 0; b < bits; ++b)
+        r |= ((v >> b) & 1) << (bits - 1 - b);
+    return r;
+}
+
+// Run number of each position of a tile of Tile runs: the position q + c is filled by the run
+// rev_b(c) * n/Tile past the tile's first (b = log2 Tile), since rev_k(q + c) = rev_k(q) + rev_k(c).
+template <int Tile>
+struct tile_runs {
+    int of[Tile];
+    constexpr tile_runs()
+        : of()
+    {
+        int bits = 0;
+        while ((1 << bits) < Tile)
+            ++bits;
+        for (int c = 0; c < Tile; ++c)
+            of[c] = reversed_bits(c, bits);
+    }
+};
+
+// Runs of 8 samples turned on their side, one run per lane: lane l of y[t] is sample t of run[l].
+// Every register then holds one offset of several runs, in the order of their positions.
+static QUELT_INLINE void runs_on_side(const double* const* run, lanes2* y)
+{
 #pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c) {
-        lanes2 y[8];
-#pragma GCC unroll 4
-        for (int m = 0; m < 4; ++m) {
-            lanes2 a, b;
-            load_lanes(a, runs + c * apart + 2 * m);
-            load_lanes(b, runs + (c + 4) * apart + 2 * m);
-            y[2 * m] = QUELT_SHUFFLE2(a, b, 0, 2);
-            y[2 * m + 1] = QUELT_SHUFFLE2(a, b, 1, 3);
-        }
-        butterflies_up<8>(y);
-#pragma GCC unroll 8
-        for (int t = 0; t < 8; ++t)
-            store_lanes(line + offset[t] + reversed3[c], y[t]);
+    for (int m = 0; m < 4; ++m) {
+        lanes2 a, b;
+        load_lanes(a, run[0] + 2 * m);
+        load_lanes(b, run[1] + 2 * m);
+        y[2 * m] = QUELT_SHUFFLE2(a, b, 0, 2);
+        y[2 * m + 1] = QUELT_SHUFFLE2(a, b, 1, 3);
     }
 }
 
 #if defined(__x86_64__)
-static QUELT_INLINE void first_pass_tile(const double* runs, long long apart, double* line, const long long* offset,
-    vector_tag<lanes4>)
+static QUELT_INLINE void runs_on_side(const double* const* run, lanes4* y)
 {
-    // Lane l of half g of a line takes run g + run_of_lane[l], whose position is rev_3 of it = 4g + l.
-    static const int run_of_lane[4] = {0, 4, 2, 6};
+    // Both halves of a run are read together, so that each line read is done with at once.
 #pragma GCC unroll 2
-    for (int g = 0; g < 2; ++g) {
-        lanes4 y[8];
-#pragma GCC unroll 2
-        for (int half = 0; half < 2; ++half) {
-            lanes4 x[4];
+    for (int half = 0; half < 2; ++half) {
+        lanes4 x[4];
 #pragma GCC unroll 4
-            for (int l = 0; l < 4; ++l)
-                load_lanes(x[l], runs + (g + run_of_lane[l]) * apart + 4 * half);
-            const lanes4 low01 = QUELT_SHUFFLE4(x[0], x[1], 0, 4, 2, 6);
-            const lanes4 high01 = QUELT_SHUFFLE4(x[0], x[1], 1, 5, 3, 7);
-            const lanes4 low23 = QUELT_SHUFFLE4(x[2], x[3], 0, 4, 2, 6);
-            const lanes4 high23 = QUELT_SHUFFLE4(x[2], x[3], 1, 5, 3, 7);
-            y[4 * half] = QUELT_SHUFFLE4(low01, low23, 0, 1, 4, 5);
-            y[4 * half + 1] = QUELT_SHUFFLE4(high01, high23, 0, 1, 4, 5);
-            y[4 * half + 2] = QUELT_SHUFFLE4(low01, low23, 2, 3, 6, 7);
-            y[4 * half + 3] = QUELT_SHUFFLE4(high01, high23, 2, 3, 6, 7);
-        }
-        butterflies_up<8>(y);
-#pragma GCC unroll 8
-        for (int t = 0; t < 8; ++t)
-            store_lanes(line + offset[t] + 4 * g, y[t]);
+        for (int l = 0; l < 4; ++l)
+            load_lanes(x[l], run[l] + 4 * half);
+        const lanes4 low01 = QUELT_SHUFFLE4(x[0], x[1], 0, 4, 2, 6);
+        const lanes4 high01 = QUELT_SHUFFLE4(x[0], x[1], 1, 5, 3, 7);
+        const lanes4 low23 = QUELT_SHUFFLE4(x[2], x[3], 0, 4, 2, 6);
+        const lanes4 high23 = QUELT_SHUFFLE4(x[2], x[3], 1, 5, 3, 7);
+        y[4 * half] = QUELT_SHUFFLE4(low01, low23, 0, 1, 4, 5);
+        y[4 * half + 1] = QUELT_SHUFFLE4(high01, high23, 0, 1, 4, 5);
+        y[4 * half + 2] = QUELT_SHUFFLE4(low01, low23, 2, 3, 6, 7);
+        y[4 * half + 3] = QUELT_SHUFFLE4(high01, high23, 2, 3, 6, 7);
     }
 }
 #endif
@@ -821,25 +906,109 @@ static QUELT_INLINE void first_pass_tile_interleaved(const double* runs, long lo
     }
 }
 
-// n samples of width doubles each; positions, runs and offsets count samples.
-template <typename V, int width>
+// The first pass: spans 1, 2 and 4 of the natural network within each aligned run of 8 input
+// samples, with the results stored at their positions. The Tile runs of a tile start n/Tile samples
+// apart and fill Tile neighbouring positions at each offset, so the runs are turned on their side a
+// vector's lanes at a time, and the three stages are butterflies between registers, each lane adding
+// and subtracting the same two samples, lower first, as the plain network. Offset t of the tile goes
+// to row[t] + at: the positions of offset t, or a buffer for them.
+template <int Tile, typename V>
+static QUELT_INLINE void first_pass_tile(const double* runs, long long apart, double* const* row, long long at)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    static constexpr tile_runs<Tile> order;
+#pragma GCC unroll 16
+    for (int g = 0; g < Tile / lanes; ++g) {
+        const double* run[lanes];
+#pragma GCC unroll 4
+        for (int l = 0; l < lanes; ++l)
+            run[l] = runs + order.of[lanes * g + l] * apart;
+        V y[8];
+        runs_on_side(run, y);
+        butterflies_up<8>(y);
+#pragma GCC unroll 8
+        for (int t = 0; t < 8; ++t)
+            store_lanes(row[t] + at + lanes * g, y[t]);
+    }
+}
+
+// How the first pass stores: through the caches, or, for an output the caches cannot hold until the
+// next pass, around them. The latter first gathers a stretch of 8 tiles in a buffer on the stack,
+// 8 rows of neighbouring positions, so that whole lines can be streamed whatever the output's
+// alignment. Which one runs changes the speed only.
+enum class store_kind { cached, streaming };
+
+// offset[t] is where offset t of a run goes, relative to the run's position: rev_k(t), or for
+// sequency order its top three bits as the swaps of the first three stages leave them.
+template <typename V, int Tile, store_kind Store>
 static QUELT_INLINE void first_pass_relabelled(const double* in, double* out, long long n,
     long long (*bitreverse)(long long), long long shift, const long long* offset)
 {
-    const long long eighth = n / 8;
-    const int bits = __builtin_ctzll(static_cast<unsigned long long>(n)) - 6;
-    const bool beyond_caches = width * n >= prefetch_from;
-    for (long long j = 0; j < eighth / 8; ++j) {
-        const long long q = 8 * grouped_tile(j, bits);
-        if (beyond_caches && j + prefetch_tiles_ahead < eighth / 8)
-            prefetch_runs(in + width * bit_reversal(8 * grouped_tile(j + prefetch_tiles_ahead, bits), bitreverse, shift),
-                width * eighth);
-        const double* const runs = in + width * bit_reversal(q, bitreverse, shift);
-        if constexpr (width == 1)
-            first_pass_tile(runs, eighth, out + q, offset, vector_tag<V>());
-        else
-            first_pass_tile_interleaved(runs, eighth, out + 2 * q, offset);
+    const long long eighth = n / 8, apart = n / Tile, tiles = eighth / Tile;
+    const int bits = __builtin_ctzll(static_cast<unsigned long long>(tiles));
+    // A page holds 512 positions: those of 512 / Tile tiles.
+    const int bottom = 9 - (Tile == 32 ? 5 : Tile == 16 ? 4 : 3);
+    const long long stretch = tiles < 8 ? tiles : 8;
+    const long long ahead = prefetch_runs_ahead / Tile > 0 ? prefetch_runs_ahead / Tile : 1;
+    const bool prefetching = n >= prefetch_from;
+    const bool streaming = Store == store_kind::streaming;
+    double buffer[streaming ? 8 * 8 * Tile : 1];
+    double* row[8];
+    for (int t = 0; t < 8; ++t)
+        row[t] = streaming ? buffer + t * stretch * Tile : out + offset[t];
+    for (long long j = 0; j < tiles; j += stretch) {
+        for (long long s = 0; s < stretch; ++s) {
+            const long long q = Tile * grouped_tile(j + s, bits, bottom);
+            if (prefetching && j + s + ahead < tiles)
+                prefetch_runs<Tile>(in + bit_reversal(Tile * grouped_tile(j + s + ahead, bits, bottom), bitreverse, shift), apart);
+            first_pass_tile<Tile, V>(in + bit_reversal(q, bitreverse, shift), apart, row, streaming ? s * Tile : q);
+        }
+        if (streaming) {
+            const long long q = Tile * grouped_tile(j, bits, bottom);
+            for (int t = 0; t < 8; ++t)
+                stream_row<V>(row[t], out + offset[t] + q, stretch * Tile);
+        }
     }
+    if (streaming)
+        streamed_stores_visible();
+}
+
+// The first pass on n interleaved samples: tiles of 8 runs, taken in the same page-wise blocks as
+// for real samples; a run's samples are whole vectors already, and are stored through the caches.
+static QUELT_INLINE void first_pass_relabelled_interleaved(const double* in, double* out, long long n,
+    long long (*bitreverse)(long long), long long shift, const long long* offset)
+{
+    const long long eighth = n / 8, tiles = eighth / 8;
+    const int bits = __builtin_ctzll(static_cast<unsigned long long>(tiles));
+    // A page holds 256 interleaved samples: the positions of 32 tiles.
+    const int bottom = 5;
+    const long long ahead = prefetch_runs_ahead / 8;
+    const bool prefetching = 2 * n >= prefetch_from;
+    for (long long j = 0; j < tiles; ++j) {
+        const long long q = 8 * grouped_tile(j, bits, bottom);
+        if (prefetching && j + ahead < tiles)
+            prefetch_runs<8>(in + 2 * bit_reversal(8 * grouped_tile(j + ahead, bits, bottom), bitreverse, shift),
+                2 * eighth);
+        first_pass_tile_interleaved(in + 2 * bit_reversal(q, bitreverse, shift), eighth, out + 2 * q, offset);
+    }
+}
+
+// The tile and the kind of store a first pass takes; the tile is made smaller for short columns.
+struct first_pass_shape {
+    int tile;
+    store_kind store;
+};
+
+template <typename V, store_kind Store>
+static QUELT_INLINE void first_pass_relabelled(const double* in, double* out, long long n,
+    long long (*bitreverse)(long long), long long shift, const long long* offset, int tile)
+{
+    if (tile >= 32 && n >= 8 * 32)
+        first_pass_relabelled<V, 32, Store>(in, out, n, bitreverse, shift, offset);
+    else if (tile >= 16 && n >= 8 * 16)
+        first_pass_relabelled<V, 16, Store>(in, out, n, bitreverse, shift, offset);
+    else
+        first_pass_relabelled<V, 8, Store>(in, out, n, bitreverse, shift, offset);
 }
 
 // The inverse of the reflected Gray code: bit b of the result is the exclusive or of bits b and up.
@@ -859,7 +1028,7 @@ static QUELT_INLINE long long gray_inverse(long long v)
 // bits are the samples' shifted by one, without its last stage.
 template <typename V, ordering Order, int width = 1>
 static QUELT_INLINE void fwht_relabelled_lanes(const double* in, double* out, long long n,
-    long long (*bitreverse)(long long), long long shift)
+    long long (*bitreverse)(long long), long long shift, first_pass_shape shape)
 {
     const long long lanes = vector_shape<V>::lanes;
     long long offset[8];
@@ -867,7 +1036,12 @@ static QUELT_INLINE void fwht_relabelled_lanes(const double* in, double* out, lo
         const long long p = bit_reversal(t, bitreverse, shift);
         offset[t] = swaps_pairs(Order) ? gray_inverse(p) & ~(n / 8 - 1) : p;
     }
-    first_pass_relabelled<V, width>(in, out, n, bitreverse, shift, offset);
+    if constexpr (width == 2)
+        first_pass_relabelled_interleaved(in, out, n, bitreverse, shift, offset);
+    else if (shape.store == store_kind::streaming)
+        first_pass_relabelled<V, store_kind::streaming>(in, out, n, bitreverse, shift, offset, shape.tile);
+    else
+        first_pass_relabelled<V, store_kind::cached>(in, out, n, bitreverse, shift, offset, shape.tile);
 
     const long long doubles = width * n;
     long long group = 8 * lanes;
@@ -895,9 +1069,9 @@ static QUELT_INLINE void fwht_relabelled_lanes(const double* in, double* out, lo
 
 template <ordering Order>
 static void fwht_relabelled_two_lanes(const double* in, double* out, long long n, long long (*bitreverse)(long long),
-    long long shift)
+    long long shift, first_pass_shape shape)
 {
-    fwht_relabelled_lanes<lanes2, Order>(in, out, n, bitreverse, shift);
+    fwht_relabelled_lanes<lanes2, Order>(in, out, n, bitreverse, shift, shape);
 }
 
 // n interleaved samples, n >= 64.
@@ -905,7 +1079,7 @@ template <ordering Order>
 static void fwht_relabelled_two_lanes_interleaved(const double* in, double* out, long long n,
     long long (*bitreverse)(long long), long long shift)
 {
-    fwht_relabelled_lanes<lanes2, Order, 2>(in, out, n, bitreverse, shift);
+    fwht_relabelled_lanes<lanes2, Order, 2>(in, out, n, bitreverse, shift, first_pass_shape{8, store_kind::cached});
 }
 #endif // vectors
 
@@ -921,9 +1095,9 @@ __attribute__((target("avx2"))) static void fwht_four_lanes(const double* in, do
 
 template <ordering Order>
 __attribute__((target("avx2"))) static void fwht_relabelled_four_lanes(const double* in, double* out, long long n,
-    long long (*bitreverse)(long long), long long shift)
+    long long (*bitreverse)(long long), long long shift, first_pass_shape shape)
 {
-    fwht_relabelled_lanes<lanes4, Order>(in, out, n, bitreverse, shift);
+    fwht_relabelled_lanes<lanes4, Order>(in, out, n, bitreverse, shift, shape);
 }
 
 // The same for n interleaved samples: natural order for n >= 4, the relabelled network for n >= 64.
@@ -936,7 +1110,7 @@ template <ordering Order>
 __attribute__((target("avx2"))) static void fwht_relabelled_four_lanes_interleaved(const double* in, double* out,
     long long n, long long (*bitreverse)(long long), long long shift)
 {
-    fwht_relabelled_lanes<lanes4, Order, 2>(in, out, n, bitreverse, shift);
+    fwht_relabelled_lanes<lanes4, Order, 2>(in, out, n, bitreverse, shift, first_pass_shape{8, store_kind::cached});
 }
 
 // Whether the processor has AVX2 and the operating system saves the 256-bit registers on a switch
@@ -968,6 +1142,46 @@ static bool processor_has_avx2()
 // while a program runs, and asking costs microseconds in a virtual machine, where cpuid traps to the
 // hypervisor, more than the whole transform of a thousand samples. No call ever writes it.
 static const bool avx2_usable = processor_has_avx2();
+
+// The largest data cache the processor describes, in bytes: Intel lists its caches in leaf 4, AMD in
+// leaf 0x8000001D, in the same form. Read once at load time, as avx2_usable.
+static unsigned long long largest_cache()
+{
+    unsigned r[4];
+    cpuid(0, 0, r);
+    const unsigned basic = r[0];
+    cpuid(0x80000000u, 0, r);
+    const unsigned extended = r[0];
+    const unsigned leaves[2] = {4u, 0x8000001Du};
+    const bool listed[2] = {basic >= 4u, extended >= 0x8000001Du};
+    unsigned long long largest = 0;
+    for (int l = 0; l < 2; ++l) {
+        for (unsigned level = 0; listed[l] && level < 16; ++level) {
+            cpuid(leaves[l], level, r);
+            const unsigned type = r[0] & 31u;
+            if (type == 0)
+                break;
+            const unsigned long long ways = (r[1] >> 22) + 1, partitions = ((r[1] >> 12) & 1023u) + 1,
+                                     line = (r[1] & 4095u) + 1, sets = static_cast<unsigned long long>(r[2]) + 1;
+            const unsigned long long size = ways * partitions * line * sets;
+            if (type != 2 && size > largest)
+                largest = size;
+        }
+    }
+    return largest;
+}
+#endif
+
+#if defined(QUELT_VECTORS)
+// A processor that describes no cache is taken to have 8 MiB. AArch64 keeps its cache sizes from
+// programs outside the kernel; 8 MiB is the last level of the larger phones and laptops, and a smaller
+// cache only costs columns between its size and 8 MiB some speed.
+static const unsigned long long assumed_cache = 8ULL << 20;
+#if defined(__x86_64__)
+static const unsigned long long last_level_cache = largest_cache() != 0 ? largest_cache() : assumed_cache;
+#else
+static const unsigned long long last_level_cache = assumed_cache;
+#endif
 #endif
 
 // Natural-order Walsh-Hadamard coefficients of the n samples at in, written to out (n = 2^k, k >= 1,
@@ -989,9 +1203,56 @@ static void fwht(const double* in, double* out, long long n)
 #endif
 }
 
+#if defined(QUELT_VECTORS)
+// Where each position finds its natural coefficient, for n = 2^k, k = 3 ... 8, at [n + p]: rev_k(p)
+// in dyadic order, rev_k(gray(p)) in sequency order.
+struct natural_indices {
+    unsigned char sequency[512], dyadic[512];
+    constexpr natural_indices()
+        : sequency()
+        , dyadic()
+    {
+        for (int k = 3; k <= 8; ++k)
+            for (int p = 0; p < 1 << k; ++p) {
+                sequency[(1 << k) + p] = static_cast<unsigned char>(reversed_bits(p ^ (p >> 1), k));
+                dyadic[(1 << k) + p] = static_cast<unsigned char>(reversed_bits(p, k));
+            }
+    }
+};
+
+static const long long gathered_longest = 64;
+
+// Short columns, 8 to 64 samples: the natural network's fast form into a buffer on the stack, then
+// each position takes its coefficient. Every node of the relabelled network holds the natural one's
+// value, so this gives its bits; the buffer, 512 bytes at most, stays in the first-level cache.
+template <ordering Order>
+static QUELT_INLINE void fwht_relabelled_gathered(const double* in, double* out, long long n)
+{
+    static constexpr natural_indices indices;
+    const unsigned char* const from = (swaps_pairs(Order) ? indices.sequency : indices.dyadic) + n;
+    double natural[gathered_longest];
+    fwht(in, natural, n);
+    for (long long p = 0; p < n; ++p)
+        out[p] = natural[from[p]];
+}
+
+// Whether the first pass streams its stores: once the output is more than half the last-level cache,
+// the input and output together outgrow it, and the lines stored would be written back to memory
+// before the next pass reads them anyway. Where several threads share the cache, each has less of
+// it; the columns long enough to stream are then few, and so are the threads working on them, and a
+// column that fits the threshold still finishes its later passes in the lower caches, so the one
+// threshold serves every team. Tiles of 32 runs are the cheapest through the caches, of 16 around
+// them. Neither changes a value.
+static first_pass_shape first_pass_for(long long n)
+{
+    const bool beyond = static_cast<unsigned long long>(n) * sizeof(double) > last_level_cache / 2;
+    return beyond ? first_pass_shape{16, store_kind::streaming} : first_pass_shape{32, store_kind::cached};
+}
+#endif
+
 // The same coefficients in dyadic or sequency order, from the relabelled network: no reordering pass
-// and nothing allocated. Below 64 samples a column is in the first-level cache whole and the plain
-// network costs less than the passes.
+// and nothing allocated. Up to 64 samples a column is in the first-level cache whole and the
+// natural network followed by the gather costs less than the passes.
 template <ordering Order>
 static void fwht_relabelled(const double* in, double* out, long long n, long long (*bitreverse)(long long),
     long long shift)
@@ -999,14 +1260,14 @@ static void fwht_relabelled(const double* in, double* out, long long n, long lon
 #if defined(QUELT_VECTORS)
     if (n <= 4)
         fwht_relabelled_short<Order>(in, out, n);
-    else if (n < 64)
-        fwht_relabelled_plain<Order>(in, out, n, bitreverse, shift);
+    else if (n <= gathered_longest)
+        fwht_relabelled_gathered<Order>(in, out, n);
 #if defined(__x86_64__)
     else if (avx2_usable)
-        fwht_relabelled_four_lanes<Order>(in, out, n, bitreverse, shift);
+        fwht_relabelled_four_lanes<Order>(in, out, n, bitreverse, shift, first_pass_for(n));
 #endif
     else
-        fwht_relabelled_two_lanes<Order>(in, out, n, bitreverse, shift);
+        fwht_relabelled_two_lanes<Order>(in, out, n, bitreverse, shift, first_pass_for(n));
 #else
     fwht_relabelled_plain<Order>(in, out, n, bitreverse, shift);
 #endif

@@ -178,14 +178,54 @@ struct relabelled_path {
     relabelled sequency, dyadic;
     long long shortest;
     bool needs_avx2;
+    long long longest = 1LL << 62;
 };
+
+#if defined(QUELT_VECTORS)
+// The vector forms with the first pass's tile and kind of store forced, whatever the column's length
+// and the cache: both sides of the threshold at every length.
+template <ordering Order, int Tile, store_kind Store>
+void two_lanes_as(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
+{
+    fwht_relabelled_two_lanes<Order>(in, out, n, bitreverse, shift, first_pass_shape{Tile, Store});
+}
+
+#if defined(__x86_64__)
+template <ordering Order, int Tile, store_kind Store>
+void four_lanes_as(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
+{
+    fwht_relabelled_four_lanes<Order>(in, out, n, bitreverse, shift, first_pass_shape{Tile, Store});
+}
+#endif
+
+template <ordering Order>
+void gathered(const double* in, double* out, long long n, long long (*)(long long), long long)
+{
+    fwht_relabelled_gathered<Order>(in, out, n);
+}
+
+constexpr store_kind cached = store_kind::cached, streaming = store_kind::streaming;
+#define QUELT_SHAPED(form, name, tile, store, avx2)                                                             \
+    {name, form<ordering::sequency, tile, store>, form<ordering::dyadic, tile, store>, 64, avx2}
+#endif
 
 const relabelled_path relabelled_paths[] = {
     {"plain", fwht_relabelled_plain<ordering::sequency>, fwht_relabelled_plain<ordering::dyadic>, 2, false},
 #if defined(QUELT_VECTORS)
-    {"two lanes", fwht_relabelled_two_lanes<ordering::sequency>, fwht_relabelled_two_lanes<ordering::dyadic>, 64, false},
+    {"gathered", gathered<ordering::sequency>, gathered<ordering::dyadic>, 8, false, gathered_longest},
+    QUELT_SHAPED(two_lanes_as, "two lanes, tiles of 8, cached", 8, cached, false),
+    QUELT_SHAPED(two_lanes_as, "two lanes, tiles of 16, cached", 16, cached, false),
+    QUELT_SHAPED(two_lanes_as, "two lanes, tiles of 32, cached", 32, cached, false),
+    QUELT_SHAPED(two_lanes_as, "two lanes, tiles of 8, streaming", 8, streaming, false),
+    QUELT_SHAPED(two_lanes_as, "two lanes, tiles of 16, streaming", 16, streaming, false),
+    QUELT_SHAPED(two_lanes_as, "two lanes, tiles of 32, streaming", 32, streaming, false),
 #if defined(__x86_64__)
-    {"four lanes", fwht_relabelled_four_lanes<ordering::sequency>, fwht_relabelled_four_lanes<ordering::dyadic>, 64, true},
+    QUELT_SHAPED(four_lanes_as, "four lanes, tiles of 8, cached", 8, cached, true),
+    QUELT_SHAPED(four_lanes_as, "four lanes, tiles of 16, cached", 16, cached, true),
+    QUELT_SHAPED(four_lanes_as, "four lanes, tiles of 32, cached", 32, cached, true),
+    QUELT_SHAPED(four_lanes_as, "four lanes, tiles of 8, streaming", 8, streaming, true),
+    QUELT_SHAPED(four_lanes_as, "four lanes, tiles of 16, streaming", 16, streaming, true),
+    QUELT_SHAPED(four_lanes_as, "four lanes, tiles of 32, streaming", 32, streaming, true),
 #endif
 #endif
     {"dispatched", fwht_relabelled<ordering::sequency>, fwht_relabelled<ordering::dyadic>, 2, false},
@@ -233,7 +273,7 @@ TEST(Relabelled, EveryPathMatchesThePlainLoopsInBothOrdersAtEveryLength)
             const expected_orders e = plain_orders(x);
             std::vector<double> in(n + 8), out(n + 8);
             for (const relabelled_path& path : relabelled_paths) {
-                if (n < path.shortest || (path.needs_avx2 && !four_lanes_usable()))
+                if (n < path.shortest || n > path.longest || (path.needs_avx2 && !four_lanes_usable()))
                     continue;
                 for (const placed_pair& p : placed_pairs(in, out, n)) {
                     std::copy(x.begin(), x.end(), p.input);
@@ -260,7 +300,7 @@ TEST(Relabelled, TheLongestColumnsMatchAsAllocated)
         for (const relabelled_path& path : relabelled_paths) {
             if (path.shortest > 2 && k == 25)
                 continue; // the dispatched path runs the same kernel
-            if (path.needs_avx2 && !four_lanes_usable())
+            if (n > path.longest || (path.needs_avx2 && !four_lanes_usable()))
                 continue;
             check_orders(path, e, x.data(), output.data(), n, k, "");
             if (HasFatalFailure())
