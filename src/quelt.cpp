@@ -364,23 +364,23 @@ static QUELT_INLINE void with_radix(long long registers, const Pass& pass)
 // One stage in place, block by block of twice the span h: each block's two halves are the pairs.
 // With swapped_in_odd_blocks (the relabelled network in sequency order), the pairs' outputs change
 // places in every block whose position has the bit above the span set.
-template <bool swapped_in_odd_blocks>
-static void plain_stage(double* out, long long n, long long h)
+template <bool swapped_in_odd_blocks, typename T>
+static void plain_stage(T* out, long long n, long long h)
 {
     for (long long block = 0; block < n; block += 2 * h) {
-        double* const lower = out + block;
-        double* const upper = lower + h;
+        T* const lower = out + block;
+        T* const upper = lower + h;
         if (swapped_in_odd_blocks && (block & 2 * h) != 0) {
             for (long long p = 0; p < h; ++p) {
-                const double a = lower[p];
-                const double b = upper[p];
+                const T a = lower[p];
+                const T b = upper[p];
                 lower[p] = a - b;
                 upper[p] = a + b;
             }
         } else {
             for (long long p = 0; p < h; ++p) {
-                const double a = lower[p];
-                const double b = upper[p];
+                const T a = lower[p];
+                const T b = upper[p];
                 lower[p] = a + b;
                 // a - b, never -(b - a): for equal a and b the latter would give -0 instead of +0.
                 upper[p] = a - b;
@@ -389,9 +389,10 @@ static void plain_stage(double* out, long long n, long long h)
     }
 }
 
-// n samples of width doubles each.
-template <int width = 1>
-[[maybe_unused]] static void fwht_plain(const double* in, double* out, long long n)
+// n samples of width values each, in the arithmetic of their type T: every sum and difference rounds
+// to T.
+template <int width = 1, typename T>
+[[maybe_unused]] static void fwht_plain(const T* in, T* out, long long n)
 {
     for (long long i = 0; i < width * n; i += 2 * width) {
         for (int part = 0; part < width; ++part) {
@@ -406,13 +407,14 @@ template <int width = 1>
 #if defined(QUELT_VECTORS)
 // Two and four samples: the plain loop's additions and subtractions written out, which costs less
 // than setting up the passes.
-static inline void fwht_short(const double* in, double* out, long long n)
+template <typename T>
+static inline void fwht_short(const T* in, T* out, long long n)
 {
     if (n == 2) {
         out[0] = in[0] + in[1];
         out[1] = in[0] - in[1];
     } else {
-        const double a = in[0] + in[1], b = in[0] - in[1], c = in[2] + in[3], d = in[2] - in[3];
+        const T a = in[0] + in[1], b = in[0] - in[1], c = in[2] + in[3], d = in[2] - in[3];
         out[0] = a + c;
         out[1] = b + d;
         out[2] = a - c;
@@ -613,9 +615,9 @@ static constexpr bool swaps_pairs(ordering order)
     return order == ordering::sequency;
 }
 
-// n samples of width doubles each; positions move whole samples.
-template <ordering Order, int width = 1>
-static void fwht_relabelled_plain(const double* in, double* out, long long n, long long (*bitreverse)(long long),
+// n samples of width values each; positions move whole samples.
+template <ordering Order, int width = 1, typename T>
+static void fwht_relabelled_plain(const T* in, T* out, long long n, long long (*bitreverse)(long long),
     long long shift)
 {
     const long long half = n / 2;
@@ -633,15 +635,15 @@ static void fwht_relabelled_plain(const double* in, double* out, long long n, lo
 
 // Two and four samples, as fwht_short: the relabelled network's additions and subtractions written
 // out. At n = 4 dyadic order takes natural indices 0, 2, 1, 3 and sequency order 0, 2, 3, 1.
-template <ordering Order>
-static inline void fwht_relabelled_short(const double* in, double* out, long long n)
+template <ordering Order, typename T>
+static inline void fwht_relabelled_short(const T* in, T* out, long long n)
 {
     const bool swapped = swaps_pairs(Order);
     if (n == 2) {
         out[0] = in[0] + in[1];
         out[1] = in[0] - in[1];
     } else {
-        const double a = in[0] + in[1], b = in[2] + in[3], c = in[0] - in[1], d = in[2] - in[3];
+        const T a = in[0] + in[1], b = in[2] + in[3], c = in[0] - in[1], d = in[2] - in[3];
         out[0] = a + b;
         out[1] = a - b;
         out[swapped ? 3 : 2] = c + d;
@@ -1301,6 +1303,31 @@ static void fwht_relabelled_interleaved(const double* in, double* out, long long
         return fwht_relabelled_two_lanes_interleaved<Order>(in, out, n, bitreverse, shift);
     }
 #endif
+    fwht_relabelled_plain<Order, 2>(in, out, n, bitreverse, shift);
+}
+
+// Single precision: the same networks, every sum and difference rounded to float.
+[[maybe_unused]] static void fwht(const float* in, float* out, long long n)
+{
+    fwht_plain(in, out, n);
+}
+
+template <ordering Order>
+static void fwht_relabelled(const float* in, float* out, long long n, long long (*bitreverse)(long long),
+    long long shift)
+{
+    fwht_relabelled_plain<Order>(in, out, n, bitreverse, shift);
+}
+
+[[maybe_unused]] static void fwht_interleaved(const float* in, float* out, long long n)
+{
+    fwht_plain<2>(in, out, n);
+}
+
+template <ordering Order>
+static void fwht_relabelled_interleaved(const float* in, float* out, long long n,
+    long long (*bitreverse)(long long), long long shift)
+{
     fwht_relabelled_plain<Order, 2>(in, out, n, bitreverse, shift);
 }
 
