@@ -1,7 +1,7 @@
-// quelt: the unnormalised fast Walsh-Hadamard transform of a double vector, or of every column of a
-// double matrix, real or complex, with its coefficients in sequency, natural (Hadamard) or dyadic
-// (Paley) order; a MEX module for MATLAB and Octave, and built with QUELT_OCTAVE_ENTRY defined,
-// Octave's own function quelt.oct.
+// quelt: the unnormalised fast Walsh-Hadamard transform of a double or single vector, or of every
+// column of a double or single matrix, real or complex, computed in the input's own precision, with
+// its coefficients in sequency, natural (Hadamard) or dyadic (Paley) order; a MEX module for MATLAB
+// and Octave, and built with QUELT_OCTAVE_ENTRY defined, Octave's own function quelt.oct.
 //
 // The file reads the way the data flows: bit reversal; the SIMD vectors; the natural network, plain
 // and in vectors; the relabelled networks that give sequency and dyadic order, plain and in vectors;
@@ -1335,7 +1335,12 @@ static void fwht_relabelled_interleaved(const float* in, float* out, long long n
 
 // The class of a call's samples. Each entry reads it from its own host, through the one contract
 // below.
-enum class sample_class { real_double, complex_double };
+enum class sample_class { real_double, complex_double, real_single, complex_single };
+
+static bool is_single_class(sample_class kind)
+{
+    return kind == sample_class::real_single || kind == sample_class::complex_single;
+}
 
 // One call as the argument contract reads it from either host: the class of the samples, the shape
 // (rows by the product of the other dimensions), the transform length n = 2^bits, and the order.
@@ -1348,15 +1353,17 @@ struct call_description {
     ordering order;
 };
 
-// Where a call's samples are, once its entry has created the result. Through the MEX interface a
-// complex array keeps its parts in arrays of their own, the imaginary ones at in_imaginary and
-// out_imaginary; Octave's own complex arrays interleave them, each sample's real and imaginary part
-// side by side (width 2 doubles a sample), and leave those null.
+// Where a call's samples are, once its entry has created the result; T is double or float, the
+// precision of the input and of the result. Through the MEX interface a complex array keeps its
+// parts in arrays of their own, the imaginary ones at in_imaginary and out_imaginary; Octave's own
+// complex arrays interleave them, each sample's real and imaginary part side by side (width 2
+// numbers a sample), and leave those null.
+template <typename T>
 struct call_samples {
-    const double* in;
-    double* out;
-    const double* in_imaginary;
-    double* out_imaginary;
+    const T* in;
+    T* out;
+    const T* in_imaginary;
+    T* out_imaginary;
     long long width;
 };
 
@@ -1369,21 +1376,41 @@ public:
 #endif
 
 private:
+    // Transforms one column, or one part of it, of samples of type T and of the call's width.
+    template <typename T>
+    using column_transform = void (QUELT::*)(const T*, T*, long long) const;
+
+#if defined(QUELT_OCTAVE_ENTRY)
+    template <typename Samples>
+    void transform_call(const call_description& call, const octave_value& input, octave_value& result);
+#else
+    template <typename T>
+    void transform_call(const call_description& call, mxArray** plhs, const mxArray** prhs);
+#endif
+    template <typename T>
     void plan(const call_description& call, long long width);
-    void transform(const call_samples& samples, long long rows, long long columns) const;
-    void transform_column(const call_samples& samples, long long offset) const;
-    template <long long width>
-    void order_natural(const double* in, double* out, long long n) const;
-    template <long long width>
-    void order_sequency_single(const double* in, double* out, long long n) const;
-    template <long long width>
-    void order_dyadic(const double* in, double* out, long long n) const;
+    template <typename T>
+    void transform(const call_samples<T>& samples, long long rows, long long columns) const;
+    template <typename T>
+    void transform_column(const call_samples<T>& samples, long long offset) const;
+    template <typename T, long long width>
+    void order_natural(const T* in, T* out, long long n) const;
+    template <typename T, long long width>
+    void order_sequency_single(const T* in, T* out, long long n) const;
+    template <typename T, long long width>
+    void order_dyadic(const T* in, T* out, long long n) const;
+    void choose(column_transform<double> chosen) { order = chosen; }
+    void choose(column_transform<float> chosen) { order_single = chosen; }
+    column_transform<double> order_for(const double*) const { return order; }
+    column_transform<float> order_for(const float*) const { return order_single; }
 
     bool is_complex = false;
     bool is_vector = false;
     long long (*bitreverse)(long long) = nullptr;
-    // Transforms one column, or one part of it, of samples of the call's width.
-    void (QUELT::*order)(const double*, double*, long long) const = &QUELT::order_natural<1>;
+    // The ordering of a call on double samples, and of one on single samples; plan sets the one the
+    // call's precision needs, so no loop asks which precision it has.
+    column_transform<double> order = &QUELT::order_natural<double, 1>;
+    column_transform<float> order_single = &QUELT::order_natural<float, 1>;
     // W - k, the right shift that turns the W-bit reversal of a k-bit value into its k-bit reversal;
     // set with bitreverse, in sequency and dyadic order only.
     long long shift = 0;
@@ -1391,10 +1418,11 @@ private:
 };
 
 // Each ordering transforms one column and part from the input into the result; the chosen one is
-// called through order for every column, so no loop asks which order was wanted. width is 1 for a
-// real or separate part, 2 for interleaved samples.
-template <long long width>
-void QUELT::order_natural(const double* in, double* out, long long n) const
+// called through order (order_single for single samples) for every column, so no loop asks which
+// order was wanted. width is 1 for a real or separate part, 2 for interleaved samples; the kernels'
+// overloads for T keep a single call in float arithmetic throughout.
+template <typename T, long long width>
+void QUELT::order_natural(const T* in, T* out, long long n) const
 {
     if constexpr (width == 1)
         fwht(in, out, n);
@@ -1403,8 +1431,8 @@ void QUELT::order_natural(const double* in, double* out, long long n) const
 }
 
 // Position s holds natural coefficient rev_k(gray(s)).
-template <long long width>
-void QUELT::order_sequency_single(const double* in, double* out, long long n) const
+template <typename T, long long width>
+void QUELT::order_sequency_single(const T* in, T* out, long long n) const
 {
     if constexpr (width == 1)
         fwht_relabelled<ordering::sequency>(in, out, n, bitreverse, shift);
@@ -1413,8 +1441,8 @@ void QUELT::order_sequency_single(const double* in, double* out, long long n) co
 }
 
 // Position p holds natural coefficient rev_k(p).
-template <long long width>
-void QUELT::order_dyadic(const double* in, double* out, long long n) const
+template <typename T, long long width>
+void QUELT::order_dyadic(const T* in, T* out, long long n) const
 {
     if constexpr (width == 1)
         fwht_relabelled<ordering::dyadic>(in, out, n, bitreverse, shift);
@@ -1422,20 +1450,22 @@ void QUELT::order_dyadic(const double* in, double* out, long long n) const
         fwht_relabelled_interleaved<ordering::dyadic>(in, out, n, bitreverse, shift);
 }
 
-// What the transform needs of a described call whose samples have the given width.
+// What the transform needs of a described call whose samples are of type T and have the given
+// width.
+template <typename T>
 void QUELT::plan(const call_description& call, long long width)
 {
-    is_complex = call.kind == sample_class::complex_double;
+    is_complex = call.kind == sample_class::complex_double || call.kind == sample_class::complex_single;
     is_vector = call.rows == 1 || call.columns == 1;
     length = call.length;
     if (call.order == ordering::natural) {
-        order = width == 1 ? &QUELT::order_natural<1> : &QUELT::order_natural<2>;
+        choose(width == 1 ? &QUELT::order_natural<T, 1> : &QUELT::order_natural<T, 2>);
         return;
     }
     if (call.order == ordering::sequency)
-        order = width == 1 ? &QUELT::order_sequency_single<1> : &QUELT::order_sequency_single<2>;
+        choose(width == 1 ? &QUELT::order_sequency_single<T, 1> : &QUELT::order_sequency_single<T, 2>);
     else
-        order = width == 1 ? &QUELT::order_dyadic<1> : &QUELT::order_dyadic<2>;
+        choose(width == 1 ? &QUELT::order_dyadic<T, 1> : &QUELT::order_dyadic<T, 2>);
     // The contract has refused lengths beyond 2^32 in these orders.
     const long long k = call.bits;
     bitreverse = k <= 8 ? bitreverse8 : k <= 16 ? bitreverse16 : k <= 24 ? bitreverse24 : bitreverse32;
@@ -1497,17 +1527,20 @@ static int team_size(long long rows, long long total)
 }
 
 // One column, every part of it, offset samples into the call's arrays.
-void QUELT::transform_column(const call_samples& samples, long long offset) const
+template <typename T>
+void QUELT::transform_column(const call_samples<T>& samples, long long offset) const
 {
-    (this->*order)(samples.in + samples.width * offset, samples.out + samples.width * offset, length);
+    const column_transform<T> chosen = order_for(samples.in);
+    (this->*chosen)(samples.in + samples.width * offset, samples.out + samples.width * offset, length);
     if (samples.in_imaginary != nullptr)
-        (this->*order)(samples.in_imaginary + offset, samples.out_imaginary + offset, length);
+        (this->*chosen)(samples.in_imaginary + offset, samples.out_imaginary + offset, length);
 }
 
 // A vector on the calling thread; the columns of a matrix split statically into one contiguous block
 // per thread of the team. Each column is computed by one thread exactly as a vector would be, so the
 // result does not depend on the number of threads.
-void QUELT::transform(const call_samples& samples, long long rows, long long columns) const
+template <typename T>
+void QUELT::transform(const call_samples<T>& samples, long long rows, long long columns) const
 {
     if (is_vector) {
         transform_column(samples, 0);
@@ -1530,7 +1563,7 @@ void QUELT::transform(const call_samples& samples, long long rows, long long col
 // and the messages are all here.
 
 static const char* const message_arguments = "One output and one input required.";
-static const char* const message_class = "Input must be a full double array.";
+static const char* const message_class = "Input must be a full double or single array.";
 static const char* const message_length = "Number of elements must be a power of 2 greater than 0.";
 static const char* const message_too_long = "Number of elements exceeds 2^32-1.";
 static const char* const message_order_name = "Order must be 'sequency', 'hadamard', 'natural', 'dyadic' or 'paley'.";
@@ -1609,15 +1642,18 @@ static call_description read_call(const Arguments& arguments)
         return call;
     }
 
-    // Other classes and sparse storage hold something else than M*N doubles where the samples
-    // would be read, so they are refused before any of their data is touched.
+    // Other classes and sparse storage hold something else than M*N doubles or floats where the
+    // samples would be read, so they are refused before any of their data is touched.
     const auto input = arguments.argument(0);
-    if (!input.is_double() || input.is_sparse()) {
+    if (!(input.is_double() || input.is_single()) || input.is_sparse()) {
         arguments.refuse(message_class);
         return call;
     }
 
-    call.kind = input.is_complex() ? sample_class::complex_double : sample_class::real_double;
+    if (input.is_single())
+        call.kind = input.is_complex() ? sample_class::complex_single : sample_class::real_single;
+    else
+        call.kind = input.is_complex() ? sample_class::complex_double : sample_class::real_double;
     call.rows = input.rows();
     call.columns = input.columns();
     call.length = call.rows == 1 ? call.columns : call.rows;
@@ -1660,6 +1696,7 @@ public:
     bool is_empty() const { return value.isempty(); }
     bool is_sparse() const { return value.issparse(); }
     bool is_double() const { return value.is_double_type(); }
+    bool is_single() const { return value.is_single_type(); }
     bool is_complex() const { return value.iscomplex(); }
     bool is_number() const { return value.isnumeric() || value.islogical(); }
     bool is_text() const { return value.is_string(); }
@@ -1731,25 +1768,71 @@ static Samples uninitialised(long long rows, long long columns)
     }
 }
 
+// Octave's four arrays of samples: their numbers (double or float), how many of those a sample is
+// (2 where the parts are interleaved), and how the input's array is read without a copy.
+template <typename Samples>
+struct octave_samples;
+
+template <>
+struct octave_samples<NDArray> {
+    typedef double number;
+    static const long long width = 1;
+    static NDArray of(const octave_value& value) { return value.array_value(); }
+};
+
+template <>
+struct octave_samples<ComplexNDArray> {
+    typedef double number;
+    static const long long width = 2;
+    static ComplexNDArray of(const octave_value& value) { return value.complex_array_value(); }
+};
+
+template <>
+struct octave_samples<FloatNDArray> {
+    typedef float number;
+    static const long long width = 1;
+    static FloatNDArray of(const octave_value& value) { return value.float_array_value(); }
+};
+
+template <>
+struct octave_samples<FloatComplexNDArray> {
+    typedef float number;
+    static const long long width = 2;
+    static FloatComplexNDArray of(const octave_value& value) { return value.float_complex_array_value(); }
+};
+
+template <typename Samples>
+void QUELT::transform_call(const call_description& call, const octave_value& input, octave_value& result)
+{
+    typedef octave_samples<Samples> samples;
+    typedef typename samples::number number;
+    plan<number>(call, samples::width);
+    const Samples x = samples::of(input);
+    Samples y = uninitialised<Samples>(call.rows, call.columns);
+    transform(call_samples<number>{reinterpret_cast<const number*>(x.data()), reinterpret_cast<number*>(y.fortran_vec()),
+                  nullptr, nullptr, samples::width},
+        call.rows, call.columns);
+    // Octave narrows a complex value whose imaginary part is all zero to a real one, as it does a
+    // MEX function's result, in either precision.
+    result = octave_value(y);
+}
+
 QUELT::QUELT(const octave_value_list& args, int nargout, octave_value& result)
 {
     const call_description call = read_call(octave_arguments(args, nargout));
-    if (call.kind == sample_class::complex_double) {
-        plan(call, 2);
-        const ComplexNDArray x = args(0).complex_array_value();
-        ComplexNDArray y = uninitialised<ComplexNDArray>(call.rows, call.columns);
-        transform(call_samples{reinterpret_cast<const double*>(x.data()), reinterpret_cast<double*>(y.fortran_vec()),
-                      nullptr, nullptr, 2},
-            call.rows, call.columns);
-        // Octave narrows a complex value whose imaginary part is all zero to a real one, as it does
-        // a MEX function's result.
-        result = octave_value(y);
-    } else {
-        plan(call, 1);
-        const NDArray x = args(0).array_value();
-        NDArray y = uninitialised<NDArray>(call.rows, call.columns);
-        transform(call_samples{x.data(), y.fortran_vec(), nullptr, nullptr, 1}, call.rows, call.columns);
-        result = octave_value(y);
+    switch (call.kind) {
+    case sample_class::real_double:
+        transform_call<NDArray>(call, args(0), result);
+        break;
+    case sample_class::complex_double:
+        transform_call<ComplexNDArray>(call, args(0), result);
+        break;
+    case sample_class::real_single:
+        transform_call<FloatNDArray>(call, args(0), result);
+        break;
+    case sample_class::complex_single:
+        transform_call<FloatComplexNDArray>(call, args(0), result);
+        break;
     }
 }
 
@@ -1771,6 +1854,7 @@ public:
     bool is_empty() const { return mxIsEmpty(array); }
     bool is_sparse() const { return mxIsSparse(array); }
     bool is_double() const { return mxIsDouble(array); }
+    bool is_single() const { return mxIsSingle(array); }
     bool is_complex() const { return mxIsComplex(array); }
     bool is_number() const { return mxIsNumeric(array) || mxIsLogical(array); }
     bool is_text() const { return mxIsChar(array); }
@@ -1799,19 +1883,54 @@ private:
     const mxArray** prhs;
 };
 
+// How the MEX interface creates a result of double or single samples and where it keeps their
+// parts. Double keeps the interface's own double functions.
+template <typename T>
+struct mex_samples;
+
+template <>
+struct mex_samples<double> {
+    static mxArray* create(mwSize rows, mwSize columns, mxComplexity complexity)
+    {
+        return mxCreateDoubleMatrix(rows, columns, complexity);
+    }
+    static double* real(const mxArray* array) { return mxGetPr(array); }
+    static double* imaginary(const mxArray* array) { return mxGetPi(array); }
+};
+
+template <>
+struct mex_samples<float> {
+    static mxArray* create(mwSize rows, mwSize columns, mxComplexity complexity)
+    {
+        return mxCreateNumericMatrix(rows, columns, mxSINGLE_CLASS, complexity);
+    }
+    static float* real(const mxArray* array) { return static_cast<float*>(mxGetData(array)); }
+    static float* imaginary(const mxArray* array) { return static_cast<float*>(mxGetImagData(array)); }
+};
+
+template <typename T>
+void QUELT::transform_call(const call_description& call, mxArray** plhs, const mxArray** prhs)
+{
+    typedef mex_samples<T> samples;
+    plan<T>(call, 1);
+    // The host ends the call itself when it cannot create the array; nothing after it can fail.
+    plhs[0] = samples::create(static_cast<mwSize>(call.rows), static_cast<mwSize>(call.columns),
+        is_complex ? mxCOMPLEX : mxREAL);
+    call_samples<T> parts{samples::real(prhs[0]), samples::real(plhs[0]), nullptr, nullptr, 1};
+    if (is_complex) {
+        parts.in_imaginary = samples::imaginary(prhs[0]);
+        parts.out_imaginary = samples::imaginary(plhs[0]);
+    }
+    transform(parts, call.rows, call.columns);
+}
+
 QUELT::QUELT(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs)
 {
     const call_description call = read_call(mex_arguments(nlhs, nrhs, prhs));
-    plan(call, 1);
-    // The host ends the call itself when it cannot create the array; nothing after it can fail.
-    plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(call.rows), static_cast<mwSize>(call.columns),
-        is_complex ? mxCOMPLEX : mxREAL);
-    call_samples samples{mxGetPr(prhs[0]), mxGetPr(plhs[0]), nullptr, nullptr, 1};
-    if (is_complex) {
-        samples.in_imaginary = mxGetPi(prhs[0]);
-        samples.out_imaginary = mxGetPi(plhs[0]);
-    }
-    transform(samples, call.rows, call.columns);
+    if (is_single_class(call.kind))
+        transform_call<float>(call, plhs, prhs);
+    else
+        transform_call<double>(call, plhs, prhs);
 }
 
 #if defined(_WIN32)

@@ -20,7 +20,9 @@
 %   An empty ORDER ([], '', {}) means the default, sequency order. Inputs
 %   after the second are ignored.
 %
-%   X is a full double array, real or complex.
+%   X is a full double or single array, real or complex. Y has the class of X: a
+%   single X is transformed in single arithmetic, every sum and difference
+%   rounded to single, and a single ORDER does not make a double X single.
 %   - A row or column vector is transformed as one signal of NUMEL(X) samples.
 %   - A matrix is transformed column by column; the columns are shared among
 %     OpenMP threads (OMP_NUM_THREADS sets at most how many; small matrices
@@ -39,8 +41,8 @@
 %   Refused calls raise one of these errors and return nothing:
 %     One output and one input required.
 %         no input, or more than one output
-%     Input must be a full double array.
-%         X is single, integer, logical, char, cell, struct or sparse
+%     Input must be a full double or single array.
+%         X is integer, logical, char, cell, struct or sparse
 %     Number of elements must be a power of 2 greater than 0.
 %         n is not 2, 4, 8, ... (an X with no rows, or 1-by-0, included)
 %     Number of elements exceeds 2^32-1.

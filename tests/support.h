@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -22,7 +23,7 @@ using array = std::unique_ptr<mxArray, array_deleter>;
 // The module's messages, word for word as a user sees them.
 namespace messages {
 constexpr const char* arguments = "One output and one input required.";
-constexpr const char* input_class = "Input must be a full double array.";
+constexpr const char* input_class = "Input must be a full double or single array.";
 constexpr const char* length = "Number of elements must be a power of 2 greater than 0.";
 constexpr const char* too_long = "Number of elements exceeds 2^32-1.";
 constexpr const char* order_name = "Order must be 'sequency', 'hadamard', 'natural', 'dyadic' or 'paley'.";
@@ -82,15 +83,30 @@ inline outcome call(const std::vector<const mxArray*>& inputs, int nlhs = 1)
     return o;
 }
 
+// The host's class for samples of type T: the module's two precisions.
+template <typename T>
+constexpr mxClassID class_of();
+template <>
+constexpr mxClassID class_of<double>() { return mxDOUBLE_CLASS; }
+template <>
+constexpr mxClassID class_of<float>() { return mxSINGLE_CLASS; }
+
+// A rows x columns array of T's class holding re (and im, when given) column after column.
+template <typename T>
+array typed_matrix(long long rows, long long columns, const std::vector<T>& re, const std::vector<T>& im = {})
+{
+    array a(mxCreateNumericMatrix(rows, columns, class_of<T>(), im.empty() ? mxREAL : mxCOMPLEX));
+    if (!re.empty())
+        std::memcpy(mxGetData(a.get()), re.data(), re.size() * sizeof(T));
+    if (!im.empty())
+        std::memcpy(mxGetImagData(a.get()), im.data(), im.size() * sizeof(T));
+    return a;
+}
+
 inline array matrix(long long rows, long long columns, const std::vector<double>& re,
     const std::vector<double>& im = {})
 {
-    array a(mxCreateDoubleMatrix(rows, columns, im.empty() ? mxREAL : mxCOMPLEX));
-    if (!re.empty())
-        std::memcpy(mxGetPr(a.get()), re.data(), re.size() * sizeof(double));
-    if (!im.empty())
-        std::memcpy(mxGetPi(a.get()), im.data(), im.size() * sizeof(double));
-    return a;
+    return typed_matrix<double>(rows, columns, re, im);
 }
 
 inline array column(const std::vector<double>& re, const std::vector<double>& im = {})
@@ -124,16 +140,20 @@ inline outcome call_in(const mxArray* x, reference::ordering order)
     return o ? call({x, o.get()}) : call({x});
 }
 
-inline std::vector<double> real_of(const mxArray* a)
+// The samples of an array, real or imaginary part, as numbers of type T (the array's own precision;
+// mxGetData reads either).
+template <typename T = double>
+std::vector<T> real_of(const mxArray* a)
 {
-    const double* p = mxGetPr(a);
-    return std::vector<double>(p, p + mxGetNumberOfElements(a));
+    const T* p = static_cast<const T*>(mxGetData(a));
+    return std::vector<T>(p, p + mxGetNumberOfElements(a));
 }
 
-inline std::vector<double> imag_of(const mxArray* a)
+template <typename T = double>
+std::vector<T> imag_of(const mxArray* a)
 {
-    const double* p = mxGetPi(a);
-    return p ? std::vector<double>(p, p + mxGetNumberOfElements(a)) : std::vector<double>();
+    const T* p = static_cast<const T*>(mxGetImagData(a));
+    return p ? std::vector<T>(p, p + mxGetNumberOfElements(a)) : std::vector<T>();
 }
 
 inline uint64_t bits_of(double v)
@@ -143,14 +163,24 @@ inline uint64_t bits_of(double v)
     return b;
 }
 
-// Identical to the bit, except that any NaN matches any NaN: only its payload is not fixed.
-inline bool same_bits(double a, double b)
+inline uint64_t bits_of(float v)
+{
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Identical to the bit, except that any NaN matches any NaN: only its payload is not fixed. A float
+// NaN left by the host where the module wrote nothing still differs from any finite expected value.
+template <typename T>
+bool same_bits(T a, T b)
 {
     return (std::isnan(a) && std::isnan(b)) || bits_of(a) == bits_of(b);
 }
 
 // Index of the first of expected's samples that actual does not hold to the bit, or -1.
-inline long long first_difference_at(const std::vector<double>& expected, const double* actual)
+template <typename T>
+long long first_difference_at(const std::vector<T>& expected, const T* actual)
 {
     for (size_t i = 0; i < expected.size(); ++i)
         if (!same_bits(expected[i], actual[i]))
@@ -158,20 +188,24 @@ inline long long first_difference_at(const std::vector<double>& expected, const 
     return -1;
 }
 
-// The sample at `at` as expected and as found, with the bits of each; empty when at is -1.
-inline std::string show_first_difference(const std::vector<double>& expected, const double* actual, long long at)
+// The sample at `at` as expected and as found, with the bits of each (16 hexadecimal digits for a
+// double, 8 for a float); empty when at is -1.
+template <typename T>
+std::string show_first_difference(const std::vector<T>& expected, const T* actual, long long at)
 {
     if (at < 0)
         return "";
     char text[160];
-    std::snprintf(text, sizeof text, "first difference at %lld: expected %a (%016llx), actual %a (%016llx)", at,
-        expected[at], static_cast<unsigned long long>(bits_of(expected[at])), actual[at],
-        static_cast<unsigned long long>(bits_of(actual[at])));
+    const int digits = 2 * static_cast<int>(sizeof(T));
+    std::snprintf(text, sizeof text, "first difference at %lld: expected %a (%0*llx), actual %a (%0*llx)", at,
+        static_cast<double>(expected[at]), digits, static_cast<unsigned long long>(bits_of(expected[at])),
+        static_cast<double>(actual[at]), digits, static_cast<unsigned long long>(bits_of(actual[at])));
     return text;
 }
 
 // Empty when actual is expected to the bit; otherwise what differs, the length or the first sample.
-inline std::string bit_difference(const std::vector<double>& expected, const std::vector<double>& actual)
+template <typename T>
+std::string bit_difference(const std::vector<T>& expected, const std::vector<T>& actual)
 {
     if (expected.size() != actual.size())
         return "expected " + std::to_string(expected.size()) + " samples, actual " + std::to_string(actual.size());
@@ -187,24 +221,36 @@ inline std::vector<double> random_integers(std::mt19937_64& rng, size_t n)
     return x;
 }
 
-// Doubles over a wide range with signed zeros and subnormals mixed in, and, when asked, infinities
-// and NaNs; those spread through a whole column, so long columns are better tested without them.
-inline std::vector<double> random_doubles(std::mt19937_64& rng, size_t n, bool nonfinite = false)
+// Numbers of type T over a wide range with signed zeros and subnormals (T's smallest, and minus its
+// smallest normal) mixed in, and, when asked, infinities and NaNs; those spread through a whole
+// column, so long columns are better tested without them.
+template <typename T>
+std::vector<T> random_samples(std::mt19937_64& rng, size_t n, bool nonfinite = false)
 {
-    static const double finite[] = {0.0, -0.0, 4.9e-324, -2.2250738585072009e-308};
-    static const double other[] = {INFINITY, -INFINITY, NAN};
+    static const T finite[] = {T(0), -T(0), std::numeric_limits<T>::denorm_min(), -std::numeric_limits<T>::min()};
+    static const T other[] = {INFINITY, -INFINITY, NAN};
     std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
     std::uniform_int_distribution<int> exponent(-60, 60);
     std::uniform_int_distribution<int> pick(0, 999);
-    std::vector<double> x(n);
-    for (double& v : x) {
+    std::vector<T> x(n);
+    for (T& v : x) {
         const int p = pick(rng);
         if (p < 8)
             v = finite[p % 4];
         else if (nonfinite && p < 11)
             v = other[p - 8];
         else
-            v = std::ldexp(mantissa(rng), exponent(rng));
+            v = static_cast<T>(std::ldexp(mantissa(rng), exponent(rng)));
     }
     return x;
+}
+
+inline std::vector<double> random_doubles(std::mt19937_64& rng, size_t n, bool nonfinite = false)
+{
+    return random_samples<double>(rng, n, nonfinite);
+}
+
+inline std::vector<float> random_floats(std::mt19937_64& rng, size_t n, bool nonfinite = false)
+{
+    return random_samples<float>(rng, n, nonfinite);
 }

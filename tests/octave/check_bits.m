@@ -5,13 +5,15 @@ function check_bits (observed, expected, varargin)
     return;
   endif
   name = sprintf (varargin{:});
-  if (! isequal (size (observed), size (expected)) || iscomplex (observed) != iscomplex (expected))
-    error ("%s: expected a %s %s array, observed a %s %s one", name, ...
-           mat2str (size (expected)), complexity (expected), mat2str (size (observed)), complexity (observed));
+  if (! strcmp (class (observed), class (expected)) || ! isequal (size (observed), size (expected))
+      || iscomplex (observed) != iscomplex (expected))
+    error ("%s: expected a %s %s %s array, observed a %s %s %s one", name, mat2str (size (expected)), ...
+           complexity (expected), class (expected), mat2str (size (observed)), complexity (observed), class (observed));
   endif
   o = [real(observed(:)); imag(observed(:))];
   e = [real(expected(:)); imag(expected(:))];
-  i = find (typecast (o, "uint64") != typecast (e, "uint64"), 1);
+  width = {"uint64", "uint32"}{1 + isa(o, "single")};
+  i = find (typecast (o, width) != typecast (e, width), 1);
   part = {"real", "imaginary"}{1 + (i > numel (observed))};
   error ("%s: first difference in the %s part at sample %d: expected %.17g (%s), observed %.17g (%s)", ...
          name, part, mod (i - 1, numel (observed)) + 1, e(i), num2hex (e(i)), o(i), num2hex (o(i)));

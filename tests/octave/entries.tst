@@ -1,5 +1,6 @@
 ## The two entries call by call: quelt.oct (Octave's own function) and quelt.mex (the same source
-## through Octave's MEX interface) must give the same bytes, the same class, complexity and shape,
+## through Octave's MEX interface) must give the same bytes, the same class (the input's, double or
+## single), complexity and shape,
 ## and for a refused call the same message and identifier, on every call below; and the same help. The calls are saved
 ## once and made in separate octave-cli processes, one per entry and team size (the OpenMP runtime
 ## reads OMP_NUM_THREADS when Octave starts): 1 thread and 4.
@@ -17,7 +18,11 @@
 %!            randn(8, 3, 4), complex(randn(16, 2, 3), randn(16, 2, 3)), randn(1, 8, 1), randn(1, 1, 8), ...
 %!            1:8, (0:15)', eye(8), complex((1:8)', zeros(8, 1)), complex(ones(4, 3), zeros(4, 3)), ...
 %!            complex(randn(4, 1), -zeros(4, 1)), zeros(8, 0), zeros(8, 0, 3), zeros(2^33, 0), ...
-%!            randn(2^16, 1), complex(randn(2^15, 4), randn(2^15, 4)), -zeros(64, 3)};
+%!            randn(2^16, 1), complex(randn(2^15, 4), randn(2^15, 4)), -zeros(64, 3), ...
+%!            single(randn(8, 1)), single(randn(1, 16)), single(specials), single([specials, flipud(specials)]), ...
+%!            single(randn(4096, 64)), complex(single(randn(1024, 1)), single(randn(1024, 1))), ...
+%!            complex(single(randn(256, 40)), single(randn(256, 40))), complex(single((1:8)'), zeros(8, 1, "single")), ...
+%!            single(randn(8, 3, 4)), zeros(8, 0, "single"), single(randn(2^16, 1)), -zeros(64, 3, "single")};
 %!  orders = {{}, {1}, {2}, {0}, {NaN}, {-Inf}, {[2 0]}, {int8(2)}, {true}, {single(2)}, {complex(2, -5)}, ...
 %!            {"sequency"}, {"HADAMARD"}, {"natural"}, {"Dyadic"}, {"paley"}, {[]}, {""}, {{}}, ...
 %!            {2, "ignored"}};
@@ -150,7 +155,7 @@
 %!         check_equal (observed.message, expected{i}.message, "%s", where);
 %!         check_equal (observed.identifier, expected{i}.identifier, "%s", where);
 %!       else
-%!         check_equal (class (observed), "double", "%s", where);
+%!         check_equal (class (observed), class (calls{i, 2}{1}), "%s", where);
 %!         check_bits (observed, expected{i}, "%s", where);
 %!       endif
 %!     endfor

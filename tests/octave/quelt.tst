@@ -267,19 +267,80 @@
 %! x = complex (randi ([-9 9], 32, 4), randi ([-9 9], 32, 4));
 %! assert (quelt (quelt (x, 2), 2), 32 * x);
 
+## ---- single precision: single arithmetic, a single result -----------------------------------
+## Each result is the plain butterfly run on single samples (plain_single, whose every sum and
+## difference Octave rounds to single) in the order asked for, to the bit, and of class single.
+%!function y = plain_single (x, order)
+%!  if (rows (x) == 1)
+%!    y = plain_single (x.', order).';
+%!    return;
+%!  endif
+%!  n = rows (x);
+%!  y = reshape (x, n, []);
+%!  for h = 2 .^ (0:log2 (n) - 1)
+%!    y = reshape (y, h, 2, n / (2 * h), []);
+%!    a = y(:, 1, :, :);
+%!    b = y(:, 2, :, :);
+%!    y = reshape ([a + b, a - b], n, []);
+%!  endfor
+%!  p = 0:n-1;
+%!  if (isequal (order, 1))
+%!    p = bitxor (p, floor (p / 2));
+%!  endif
+%!  if (! isequal (order, 2))
+%!    p = bin2dec (fliplr (dec2bin (p, log2 (n)))) .';
+%!  endif
+%!  y = y(p + 1, :);
+%!endfunction
+%!test
+%! randn ("state", 20);
+%! specials = single ([Inf; -Inf; NaN; -0; 0; realmin("single") / 4; realmax("single"); -realmax("single"); ...
+%!                     1; -1; 1e-40; 3; pi; -pi; 2^60; -2^-60]);
+%! inputs = {single(x8), single(x8'), single([3 5]), specials, single(randn(64, 37)), ...
+%!           complex(single(randn(256, 1)), single(randn(256, 1))), complex(specials, flipud(specials)), ...
+%!           complex(single(randn(1, 1024)), single(randn(1, 1024))), single(randn(2^16, 1)), ...
+%!           single(randn(4096, 64)), complex(single(randn(512, 9)), single(randn(512, 9))), -zeros(8, 3, "single")};
+%! for i = 1:numel (inputs)
+%!   x = inputs{i};
+%!   for order = {1, 2, "dyadic"}
+%!     y = quelt (x, order{:});
+%!     check_equal (class (y), "single", "input %d, order %s", i, num2str (order{1}));
+%!     expected = complex (plain_single (real (x), order{1}), plain_single (imag (x), order{1}));
+%!     if (isreal (x))
+%!       expected = real (expected);
+%!     endif
+%!     check_bits (y, expected, "input %d, order %s", i, num2str (order{1}));
+%!   endfor
+%! endfor
+%!assert (quelt (single (x8)), single (seq8))
+%!assert (quelt (single (x8), "natural"), single (nat8))
+%!assert (quelt (single (x8), "dyadic"), single (dya8))
+%!assert (size (quelt (single (ones (2, 1, 3, 2)))), [2 6])
+%!assert (quelt (zeros (8, 0, "single")), zeros (8, 0, "single"))
+## Single rounding, not double: 2^24 + 1 is not a single, so the sum of 2^24 and 1 is 2^24.
+%!assert (quelt (single ([2^24; 1])), single ([2^24; 2^24 - 1]))
+%!assert (quelt ([2^24; 1]), [2^24 + 1; 2^24 - 1])
+## Octave narrows a complex single array whose imaginary part is all zero to a real single one.
+%!test
+%! y = quelt (complex (single (x8), zeros (8, 1, "single")), 2);
+%! assert (isreal (y));
+%! assert (y, single (nat8));
+## A single order leaves a double input double.
+%!assert (class (quelt (x8, single (2))), "double")
+
 ## ---- refusals --------------------------------------------------------------------------------
 %!error <One output and one input required\.$> quelt ()
 %!error <One output and one input required\.$> [a, b] = quelt (x8)
 %!error <One output and one input required\.$> [a, b] = quelt (single (5), "a")
-%!error <Input must be a full double array\.$> quelt (single (x8))
-%!error <Input must be a full double array\.$> quelt (int8 (x8))
-%!error <Input must be a full double array\.$> quelt (uint64 (x8))
-%!error <Input must be a full double array\.$> quelt (true (8, 1))
-%!error <Input must be a full double array\.$> quelt (repmat ("a", 8, 1))
-%!error <Input must be a full double array\.$> quelt (num2cell (x8))
-%!error <Input must be a full double array\.$> quelt (struct ("x", x8))
-%!error <Input must be a full double array\.$> quelt (sparse (x8))
-%!error <Input must be a full double array\.$> quelt (single (ones (3, 1)))
+%!error <Input must be a full double or single array\.$> quelt (int8 (x8))
+%!error <Input must be a full double or single array\.$> quelt (uint64 (x8))
+%!error <Input must be a full double or single array\.$> quelt (true (8, 1))
+%!error <Input must be a full double or single array\.$> quelt (repmat ("a", 8, 1))
+%!error <Input must be a full double or single array\.$> quelt (num2cell (x8))
+%!error <Input must be a full double or single array\.$> quelt (struct ("x", x8))
+%!error <Input must be a full double or single array\.$> quelt (sparse (x8))
+%!error <Number of elements must be a power of 2 greater than 0\.$> quelt (single (ones (3, 1)))
+%!error <Number of elements exceeds 2\^32-1\.$> quelt (zeros (2^33, 0, "single"))
 %!error <Number of elements must be a power of 2 greater than 0\.$> quelt (ones (3, 1), "a")
 ## Sequency order stops at 2^32 samples; columns of no samples give such lengths without memory.
 %!error <Number of elements exceeds 2\^32-1\.$> quelt (zeros (2^33, 0))
