@@ -19,8 +19,10 @@ inline const char* name_of(ordering order)
 
 inline const ordering all_orders[] = {ordering::sequency, ordering::natural, ordering::dyadic};
 
-// Runs quelt(x) or quelt(x, order) and expects a result of x's shape and complexity.
-inline std::vector<double> transformed(const mxArray* x, const mxArray* order = nullptr, std::vector<double>* imag = nullptr)
+// Runs quelt(x) or quelt(x, order) and expects a result of x's shape, complexity and class, whose
+// samples are of type T (double, or float for a single x).
+template <typename T = double>
+std::vector<T> transformed(const mxArray* x, const mxArray* order = nullptr, std::vector<T>* imag = nullptr)
 {
     outcome r = order ? call({x, order}) : call({x});
     EXPECT_FALSE(r.failed) << r.message;
@@ -30,34 +32,40 @@ inline std::vector<double> transformed(const mxArray* x, const mxArray* order = 
     EXPECT_EQ(mxGetN(r.result.get()), mxGetN(x));
     EXPECT_EQ(mxGetNumberOfDimensions(r.result.get()), 2u);
     EXPECT_EQ(mxIsComplex(r.result.get()), mxIsComplex(x));
+    EXPECT_EQ(mxGetClassID(r.result.get()), mxGetClassID(x));
+    if (mxGetClassID(r.result.get()) != class_of<T>())
+        return {};
     if (imag)
-        *imag = imag_of(r.result.get());
-    return real_of(r.result.get());
+        *imag = imag_of<T>(r.result.get());
+    return real_of<T>(r.result.get());
 }
 
-inline std::vector<double> transformed(const mxArray* x, ordering order, std::vector<double>* imag = nullptr)
+template <typename T = double>
+std::vector<T> transformed(const mxArray* x, ordering order, std::vector<T>* imag = nullptr)
 {
     array o = order_argument(order);
-    return transformed(x, o.get(), imag);
+    return transformed<T>(x, o.get(), imag);
 }
 
 #define EXPECT_BITS(expected, actual) EXPECT_EQ(bit_difference(expected, actual), "")
 
 // The columns c0 .. c1 - 1 of a rows-row matrix stored column after column; none of a matrix that
 // has not that many (a call that failed).
-inline std::vector<double> columns_of(const std::vector<double>& m, long long rows, long long c0, long long c1)
+template <typename T>
+std::vector<T> columns_of(const std::vector<T>& m, long long rows, long long c0, long long c1)
 {
     if (static_cast<long long>(m.size()) < c1 * rows)
         return {};
-    return std::vector<double>(m.begin() + c0 * rows, m.begin() + c1 * rows);
+    return std::vector<T>(m.begin() + c0 * rows, m.begin() + c1 * rows);
 }
 
-// Every column of a rows-row matrix through the plain loops.
-inline std::vector<double> transform_columns(const std::vector<double>& m, long long rows, ordering order)
+// Every column of a rows-row matrix through the plain loops, in T's arithmetic.
+template <typename T>
+std::vector<T> transform_columns(const std::vector<T>& m, long long rows, ordering order)
 {
-    std::vector<double> y;
+    std::vector<T> y;
     for (long long c = 0; c * rows < static_cast<long long>(m.size()); ++c) {
-        const std::vector<double> t = reference::transform(columns_of(m, rows, c, c + 1), order);
+        const std::vector<T> t = reference::transform<T>(columns_of(m, rows, c, c + 1), order);
         y.insert(y.end(), t.begin(), t.end());
     }
     return y;

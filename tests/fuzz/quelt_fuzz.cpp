@@ -1,6 +1,7 @@
 // The fuzz target: turns its bytes into one call of the module through the stand-in host and checks
-// that the call ends as a user must see it end, with the transform the plain loops give or with the
-// message the argument contract names, and that it leaves no array behind and its inputs untouched.
+// that the call ends as a user must see it end, with the transform the plain loops give (run in the
+// input's own precision, double or single, and a result of its class) or with the message the
+// argument contract names, and that it leaves no array behind and its inputs untouched.
 // Anything else aborts, and so does every sanitizer finding; libFuzzer then keeps the input.
 //
 // The bytes, read from the front (missing bytes read as 0):
@@ -350,7 +351,8 @@ expectation expect(int nlhs, int nrhs, const std::vector<input>& in, int trouble
         return e;
     }
     const input& x = in[0];
-    if (x.kind->classid != mxDOUBLE_CLASS || x.kind->sparse) {
+    const bool single = x.kind->classid == mxSINGLE_CLASS;
+    if ((x.kind->classid != mxDOUBLE_CLASS && !single) || x.kind->sparse) {
         e.message = messages::input_class;
         return e;
     }
@@ -381,7 +383,8 @@ expectation expect(int nlhs, int nrhs, const std::vector<input>& in, int trouble
             return e;
         }
     }
-    if (trouble == 2 && static_cast<size_t>(rows * columns) * sizeof(double) > (size_t(8) << (parameter % 20))) {
+    const size_t sample_size = single ? sizeof(float) : sizeof(double);
+    if (trouble == 2 && static_cast<size_t>(rows * columns) * sample_size > (size_t(8) << (parameter % 20))) {
         char text[128];
         std::snprintf(text, sizeof text, "Out of memory: cannot create an array of size %lldx%lld.", rows, columns);
         e.host_message = text;
@@ -422,29 +425,29 @@ std::string describe(int nlhs, int nrhs, const std::vector<input>& in, int troub
     std::abort();
 }
 
-// The column of samples c of one part of the input, transformed by the plain loops.
-std::vector<double> expected_column(const unsigned char* part, long long rows, long long c, ordering order)
+// The column of samples c of one part of the input, transformed by the plain loops in T's arithmetic.
+template <typename T>
+std::vector<T> expected_column(const unsigned char* part, long long rows, long long c, ordering order)
 {
-    std::vector<double> x(rows);
-    std::memcpy(x.data(), part + c * rows * sizeof(double), rows * sizeof(double));
-    return reference::transform(x, order);
+    std::vector<T> x(rows);
+    std::memcpy(x.data(), part + c * rows * sizeof(T), rows * sizeof(T));
+    return reference::transform<T>(x, order);
 }
 
-void check_result(const mxArray* y, const input& x, ordering order, const std::string& call)
+// Every column and part of the result, of samples of type T (the input's precision), against the
+// plain loops.
+template <typename T>
+void check_columns(const mxArray* y, const input& x, ordering order, const std::string& call)
 {
     const long long rows = x.rows(), columns = x.columns();
-    if (!mxIsDouble(y) || mxIsSparse(y) || mxGetNumberOfDimensions(y) != 2
-        || static_cast<long long>(mxGetM(y)) != rows || static_cast<long long>(mxGetN(y)) != columns
-        || mxIsComplex(y) != x.complex)
-        fault("the result has the wrong class, shape or complexity", call);
     const bool vector = rows == 1 || columns == 1;
     const long long n = vector ? rows * columns : rows;
     const long long count = vector ? 1 : columns;
     for (int part = 0; part < (x.complex ? 2 : 1); ++part) {
         const unsigned char* source = part ? x.imag_bytes.data() : x.real_bytes.data();
-        const double* got = part ? mxGetPi(y) : mxGetPr(y);
+        const T* got = static_cast<const T*>(part ? mxGetImagData(y) : mxGetData(y));
         for (long long c = 0; c < count; ++c) {
-            const std::vector<double> want = expected_column(source, n, c, order);
+            const std::vector<T> want = expected_column<T>(source, n, c, order);
             const long long at = first_difference_at(want, got + c * n);
             if (at >= 0)
                 fault((part ? "imaginary" : "real") + std::string(" part of column ") + std::to_string(c)
@@ -452,6 +455,19 @@ void check_result(const mxArray* y, const input& x, ordering order, const std::s
                     call);
         }
     }
+}
+
+void check_result(const mxArray* y, const input& x, ordering order, const std::string& call)
+{
+    const long long rows = x.rows(), columns = x.columns();
+    if (mxGetClassID(y) != x.kind->classid || mxIsSparse(y) || mxGetNumberOfDimensions(y) != 2
+        || static_cast<long long>(mxGetM(y)) != rows || static_cast<long long>(mxGetN(y)) != columns
+        || mxIsComplex(y) != x.complex)
+        fault("the result has the wrong class, shape or complexity", call);
+    if (x.kind->classid == mxSINGLE_CLASS)
+        check_columns<float>(y, x, order, call);
+    else
+        check_columns<double>(y, x, order, call);
 }
 
 std::string outcome_kind(const expectation& e, const input* x)
