@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -136,6 +137,7 @@ inline std::vector<double> imag_of(const mxArray* a)
     return p ? std::vector<double>(p, p + mxGetNumberOfElements(a)) : std::vector<double>();
 }
 
+// The bits of a double or a single.
 inline uint64_t bits_of(double v)
 {
     uint64_t b;
@@ -143,14 +145,23 @@ inline uint64_t bits_of(double v)
     return b;
 }
 
+inline uint64_t bits_of(float v)
+{
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
 // Identical to the bit, except that any NaN matches any NaN: only its payload is not fixed.
-inline bool same_bits(double a, double b)
+template <typename T>
+bool same_bits(T a, T b)
 {
     return (std::isnan(a) && std::isnan(b)) || bits_of(a) == bits_of(b);
 }
 
 // Index of the first of expected's samples that actual does not hold to the bit, or -1.
-inline long long first_difference_at(const std::vector<double>& expected, const double* actual)
+template <typename T>
+long long first_difference_at(const std::vector<T>& expected, const T* actual)
 {
     for (size_t i = 0; i < expected.size(); ++i)
         if (!same_bits(expected[i], actual[i]))
@@ -159,19 +170,22 @@ inline long long first_difference_at(const std::vector<double>& expected, const 
 }
 
 // The sample at `at` as expected and as found, with the bits of each; empty when at is -1.
-inline std::string show_first_difference(const std::vector<double>& expected, const double* actual, long long at)
+template <typename T>
+std::string show_first_difference(const std::vector<T>& expected, const T* actual, long long at)
 {
     if (at < 0)
         return "";
     char text[160];
-    std::snprintf(text, sizeof text, "first difference at %lld: expected %a (%016llx), actual %a (%016llx)", at,
-        expected[at], static_cast<unsigned long long>(bits_of(expected[at])), actual[at],
-        static_cast<unsigned long long>(bits_of(actual[at])));
+    std::snprintf(text, sizeof text, "first difference at %lld: expected %a (%0*llx), actual %a (%0*llx)", at,
+        static_cast<double>(expected[at]), static_cast<int>(2 * sizeof(T)),
+        static_cast<unsigned long long>(bits_of(expected[at])), static_cast<double>(actual[at]),
+        static_cast<int>(2 * sizeof(T)), static_cast<unsigned long long>(bits_of(actual[at])));
     return text;
 }
 
 // Empty when actual is expected to the bit; otherwise what differs, the length or the first sample.
-inline std::string bit_difference(const std::vector<double>& expected, const std::vector<double>& actual)
+template <typename T>
+std::string bit_difference(const std::vector<T>& expected, const std::vector<T>& actual)
 {
     if (expected.size() != actual.size())
         return "expected " + std::to_string(expected.size()) + " samples, actual " + std::to_string(actual.size());
@@ -187,24 +201,32 @@ inline std::vector<double> random_integers(std::mt19937_64& rng, size_t n)
     return x;
 }
 
-// Doubles over a wide range with signed zeros and subnormals mixed in, and, when asked, infinities
-// and NaNs; those spread through a whole column, so long columns are better tested without them.
-inline std::vector<double> random_doubles(std::mt19937_64& rng, size_t n, bool nonfinite = false)
+// Samples of type T over a wide range with signed zeros and subnormals mixed in (the smallest
+// subnormal and minus the smallest normal value of T), and, when asked, infinities and NaNs; those
+// spread through a whole column, so long columns are better tested without them.
+template <typename T>
+std::vector<T> random_samples(std::mt19937_64& rng, size_t n, bool nonfinite = false)
 {
-    static const double finite[] = {0.0, -0.0, 4.9e-324, -2.2250738585072009e-308};
-    static const double other[] = {INFINITY, -INFINITY, NAN};
+    static const T finite[] = {T(0), -T(0), std::numeric_limits<T>::denorm_min(), -std::numeric_limits<T>::min()};
+    static const T other[] = {std::numeric_limits<T>::infinity(), -std::numeric_limits<T>::infinity(),
+        std::numeric_limits<T>::quiet_NaN()};
     std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
     std::uniform_int_distribution<int> exponent(-60, 60);
     std::uniform_int_distribution<int> pick(0, 999);
-    std::vector<double> x(n);
-    for (double& v : x) {
+    std::vector<T> x(n);
+    for (T& v : x) {
         const int p = pick(rng);
         if (p < 8)
             v = finite[p % 4];
         else if (nonfinite && p < 11)
             v = other[p - 8];
         else
-            v = std::ldexp(mantissa(rng), exponent(rng));
+            v = static_cast<T>(std::ldexp(mantissa(rng), exponent(rng)));
     }
     return x;
+}
+
+inline std::vector<double> random_doubles(std::mt19937_64& rng, size_t n, bool nonfinite = false)
+{
+    return random_samples<double>(rng, n, nonfinite);
 }
