@@ -111,11 +111,19 @@ static long long bit_reversal(long long v, long long (*bitreverse)(long long), l
 #if defined(__GNUC__) && !defined(QUELT_PLAIN_CXX)
 #define QUELT_VECTORS 1
 
+// Narrow vectors (16 bytes) and wide ones (32 bytes) of doubles and of singles, and a single's pair:
+// one of Octave's complex singles.
 typedef double lanes2 __attribute__((vector_size(16)));
 typedef double lanes4 __attribute__((vector_size(32)));
-// The same vectors read from and written to any double's address.
+typedef float lanes2f __attribute__((vector_size(8)));
+typedef float lanes4f __attribute__((vector_size(16)));
+typedef float lanes8f __attribute__((vector_size(32)));
+// The same vectors read from and written to any sample's address.
 typedef double lanes2_at __attribute__((vector_size(16), aligned(8), may_alias));
 typedef double lanes4_at __attribute__((vector_size(32), aligned(8), may_alias));
+typedef float lanes2f_at __attribute__((vector_size(8), aligned(4), may_alias));
+typedef float lanes4f_at __attribute__((vector_size(16), aligned(4), may_alias));
+typedef float lanes8f_at __attribute__((vector_size(32), aligned(4), may_alias));
 
 // Every helper of the fast paths is inlined by force into the few functions that are compiled for
 // a processor (the AVX2 ones carry target("avx2")): only code inlined into such a function is
@@ -127,30 +135,118 @@ typedef double lanes4_at __attribute__((vector_size(32), aligned(8), may_alias))
 // before 12 has only __builtin_shuffle, whose picks are a vector of integers as wide as the lanes and
 // whose result has as many lanes as its operands.
 #if defined(__clang__) || __GNUC__ >= 12
-#define QUELT_SHUFFLE2(x, y, a, b) __builtin_shufflevector(x, y, a, b)
-#define QUELT_SHUFFLE4(x, y, a, b, c, d) __builtin_shufflevector(x, y, a, b, c, d)
-#define QUELT_HALF(v, first) __builtin_shufflevector(v, v, first, first + 1)
+#define QUELT_SHUFFLE(x, y, ...) __builtin_shufflevector(x, y, __VA_ARGS__)
 #else
-typedef long long picks2 __attribute__((vector_size(16)));
-typedef long long picks4 __attribute__((vector_size(32)));
-#define QUELT_SHUFFLE2(x, y, a, b) __builtin_shuffle(x, y, picks2{a, b})
-#define QUELT_SHUFFLE4(x, y, a, b, c, d) __builtin_shuffle(x, y, picks4{a, b, c, d})
-#define QUELT_HALF(v, first) lanes2{v[first], v[first + 1]}
+template <typename V>
+struct picks_for;
+template <typename V>
+struct picks_for<V&> : picks_for<V> {
+};
+template <typename V>
+struct picks_for<const V> : picks_for<V> {
+};
+template <>
+struct picks_for<lanes2> {
+    typedef long long type __attribute__((vector_size(16)));
+};
+template <>
+struct picks_for<lanes4> {
+    typedef long long type __attribute__((vector_size(32)));
+};
+template <>
+struct picks_for<lanes4f> {
+    typedef int type __attribute__((vector_size(16)));
+};
+template <>
+struct picks_for<lanes8f> {
+    typedef int type __attribute__((vector_size(32)));
+};
+#define QUELT_SHUFFLE(x, y, ...) __builtin_shuffle(x, y, typename picks_for<decltype(x)>::type{__VA_ARGS__})
 #endif
+#define QUELT_UNPACK(...) __VA_ARGS__
 
-// Lanes per vector, and the type that reads and writes them at any double's address.
+// One stage of spans shorter than a vector, on two vectors x and y at once: the lower and the upper
+// samples of its pairs are gathered into two vectors by the picks lower and upper, added and
+// subtracted, and put back in place by the picks to_x and to_y (which, for the relabelled network in
+// sequency order, may send the sum to the upper position). Each lane adds or subtracts the same two
+// samples as the plain loop, lower first.
+#define QUELT_LANE_STAGE(x, y, lower, upper, to_x, to_y)                                                 \
+    do {                                                                                                 \
+        const auto lower_ = QUELT_SHUFFLE(x, y, QUELT_UNPACK lower);                                     \
+        const auto upper_ = QUELT_SHUFFLE(x, y, QUELT_UNPACK upper);                                     \
+        const auto sum_ = lower_ + upper_, difference_ = lower_ - upper_;                               \
+        x = QUELT_SHUFFLE(sum_, difference_, QUELT_UNPACK to_x);                                         \
+        y = QUELT_SHUFFLE(sum_, difference_, QUELT_UNPACK to_y);                                         \
+    } while (0)
+
+// The sample type and lanes of a vector, the type that reads and writes it at any sample's address,
+// and for a wide vector the narrow one of its halves.
 template <typename V>
 struct vector_shape;
 template <>
 struct vector_shape<lanes2> {
+    typedef double sample;
     typedef lanes2_at at;
     static const long long lanes = 2;
 };
 template <>
 struct vector_shape<lanes4> {
+    typedef double sample;
     typedef lanes4_at at;
+    typedef lanes2 half;
     static const long long lanes = 4;
 };
+template <>
+struct vector_shape<lanes2f> {
+    typedef float sample;
+    typedef lanes2f_at at;
+    static const long long lanes = 2;
+};
+template <>
+struct vector_shape<lanes4f> {
+    typedef float sample;
+    typedef lanes4f_at at;
+    static const long long lanes = 4;
+};
+template <>
+struct vector_shape<lanes8f> {
+    typedef float sample;
+    typedef lanes8f_at at;
+    typedef lanes4f half;
+    static const long long lanes = 8;
+};
+
+template <typename V>
+using sample_of = typename vector_shape<V>::sample;
+
+// The vectors of a sample type: narrow, wide, and the pair that holds one interleaved complex sample.
+template <typename T>
+struct vectors_of;
+template <>
+struct vectors_of<double> {
+    typedef lanes2 narrow;
+    typedef lanes4 wide;
+    typedef lanes2 pair;
+};
+template <>
+struct vectors_of<float> {
+    typedef lanes4f narrow;
+    typedef lanes8f wide;
+    typedef lanes2f pair;
+};
+
+template <typename V>
+static constexpr bool is_wide()
+{
+    return sizeof(V) == 32;
+}
+
+// Sizes that matter to the caches count bytes, so that a column of singles is cut as a column of
+// doubles of the same size is. bits_of(x) is log2 of a power of two.
+static constexpr int bits_of(unsigned long long x)
+{
+    return x <= 1 ? 0 : 1 + bits_of(x / 2);
+}
 
 // Chooses between the two- and four-lane forms of a function without passing a vector by value.
 template <typename V>
@@ -160,37 +256,59 @@ struct vector_tag {
 // Vectors only ever pass by reference: passed by value, the four-lane ones would change the calling
 // convention between code compiled with and without AVX.
 template <typename V>
-static QUELT_INLINE void load_lanes(V& v, const double* p)
+static QUELT_INLINE void load_lanes(V& v, const sample_of<V>* p)
 {
     v = *reinterpret_cast<const typename vector_shape<V>::at*>(p);
 }
 
 template <typename V>
-static QUELT_INLINE void store_lanes(double* p, const V& v)
+static QUELT_INLINE void store_lanes(sample_of<V>* p, const V& v)
 {
     *reinterpret_cast<typename vector_shape<V>::at*>(p) = v;
 }
 
 #if defined(__x86_64__)
-// A four-lane vector whose halves are read from, or written to, two addresses.
-static QUELT_INLINE void load_halves(lanes4& v, const double* low, const double* high)
-{
+// A wide vector whose halves are read from, or written to, two addresses.
 #if defined(__clang__) || __GNUC__ >= 12
-    lanes2 a, b;
-    load_lanes(a, low);
-    load_lanes(b, high);
-    v = __builtin_shufflevector(a, b, 0, 1, 2, 3);
-#else
-    // Each half copied in whole: g++ 11 takes a vector built from lanes for a read of the old one.
-    __builtin_memcpy(&v, low, 2 * sizeof(double));
-    __builtin_memcpy(reinterpret_cast<double*>(&v) + 2, high, 2 * sizeof(double));
-#endif
+static QUELT_INLINE void join_halves(lanes4& v, const lanes2& low, const lanes2& high)
+{
+    v = __builtin_shufflevector(low, high, 0, 1, 2, 3);
 }
 
-static QUELT_INLINE void store_halves(double* low, double* high, const lanes4& v)
+static QUELT_INLINE void join_halves(lanes8f& v, const lanes4f& low, const lanes4f& high)
 {
-    store_lanes(low, lanes2(QUELT_HALF(v, 0)));
-    store_lanes(high, lanes2(QUELT_HALF(v, 2)));
+    v = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+template <typename V>
+static QUELT_INLINE void load_halves(V& v, const sample_of<V>* low, const sample_of<V>* high)
+{
+    typename vector_shape<V>::half a, b;
+    load_lanes(a, low);
+    load_lanes(b, high);
+    join_halves(v, a, b);
+}
+#else
+// Each half copied in whole: g++ 11 takes a vector built from lanes for a read of the old one.
+template <typename V>
+static QUELT_INLINE void load_halves(V& v, const sample_of<V>* low, const sample_of<V>* high)
+{
+    __builtin_memcpy(&v, low, sizeof(V) / 2);
+    __builtin_memcpy(reinterpret_cast<char*>(&v) + sizeof(V) / 2, high, sizeof(V) / 2);
+}
+#endif
+
+template <typename V>
+static QUELT_INLINE void store_halves(sample_of<V>* low, sample_of<V>* high, const V& v)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    typename vector_shape<V>::half a, b;
+    for (long long l = 0; l < lanes / 2; ++l) {
+        a[l] = v[l];
+        b[l] = v[lanes / 2 + l];
+    }
+    store_lanes(low, a);
+    store_lanes(high, b);
 }
 #endif
 
@@ -199,24 +317,21 @@ static QUELT_INLINE void store_halves(double* low, double* high, const lanes4& v
 // back; one around them only writes. Only the kind of store differs, never a value. They are weakly
 // ordered, so streamed_stores_visible() must come between them and any later reader.
 #if defined(__x86_64__)
-static QUELT_INLINE void stream_line(double* line, const double* from, vector_tag<lanes2>)
+// The VEX form of the wide store is compiled only into the AVX2 functions, which alone may use it. The
+// instructions move bits: the same one serves doubles and singles.
+template <typename V>
+static QUELT_INLINE void stream_line(sample_of<V>* line, const sample_of<V>* from)
 {
+    const long long lanes = vector_shape<V>::lanes;
 #pragma GCC unroll 4
-    for (int m = 0; m < 4; ++m) {
-        lanes2 v;
-        load_lanes(v, from + 2 * m);
-        __asm__("movntpd %1, %0" : "=m"(*reinterpret_cast<lanes2_at*>(line + 2 * m)) : "x"(v));
-    }
-}
-
-// Compiled only into the AVX2 functions, which alone may use the VEX form.
-static QUELT_INLINE void stream_line(double* line, const double* from, vector_tag<lanes4>)
-{
-#pragma GCC unroll 2
-    for (int m = 0; m < 2; ++m) {
-        lanes4 v;
-        load_lanes(v, from + 4 * m);
-        __asm__("vmovntpd %1, %0" : "=m"(*reinterpret_cast<lanes4_at*>(line + 4 * m)) : "x"(v));
+    for (long long m = 0; m < 64 / static_cast<long long>(sizeof(V)); ++m) {
+        V v;
+        load_lanes(v, from + lanes * m);
+        typedef typename vector_shape<V>::at at;
+        if constexpr (is_wide<V>())
+            __asm__("vmovntpd %1, %0" : "=m"(*reinterpret_cast<at*>(line + lanes * m)) : "x"(v));
+        else
+            __asm__("movntpd %1, %0" : "=m"(*reinterpret_cast<at*>(line + lanes * m)) : "x"(v));
     }
 }
 
@@ -225,14 +340,16 @@ static QUELT_INLINE void streamed_stores_visible()
     __asm__ __volatile__("sfence" : : : "memory");
 }
 #elif defined(__aarch64__)
-static QUELT_INLINE void stream_line(double* line, const double* from, vector_tag<lanes2>)
+template <typename V>
+static QUELT_INLINE void stream_line(sample_of<V>* line, const sample_of<V>* from)
 {
+    const long long lanes = vector_shape<V>::lanes;
 #pragma GCC unroll 2
     for (int m = 0; m < 2; ++m) {
-        lanes2 a, b;
-        load_lanes(a, from + 4 * m);
-        load_lanes(b, from + 4 * m + 2);
-        __asm__("stnp %q1, %q2, %0" : "=Q"(*reinterpret_cast<lanes4_at*>(line + 4 * m)) : "w"(a), "w"(b));
+        V a, b;
+        load_lanes(a, from + 2 * lanes * m);
+        load_lanes(b, from + 2 * lanes * m + lanes);
+        __asm__("stnp %q1, %q2, %0" : "=Q"(*reinterpret_cast<lanes4_at*>(line + 2 * lanes * m)) : "w"(a), "w"(b));
     }
 }
 
@@ -242,12 +359,13 @@ static QUELT_INLINE void streamed_stores_visible()
 }
 #else
 template <typename V>
-static QUELT_INLINE void stream_line(double* line, const double* from, vector_tag<V>)
+static QUELT_INLINE void stream_line(sample_of<V>* line, const sample_of<V>* from)
 {
-    for (int m = 0; m < 8; m += vector_shape<V>::lanes) {
+    const long long lanes = vector_shape<V>::lanes;
+    for (long long m = 0; m < 64 / static_cast<long long>(sizeof(V)); ++m) {
         V v;
-        load_lanes(v, from + m);
-        store_lanes(line + m, v);
+        load_lanes(v, from + lanes * m);
+        store_lanes(line + lanes * m, v);
     }
 }
 
@@ -260,42 +378,46 @@ static QUELT_INLINE void streamed_stores_visible()
 // The lines at either end are shared with the neighbouring rows' stretches, and are stored through
 // the caches by both, so that no line is ever half streamed and half cached.
 template <typename V>
-static QUELT_INLINE void stream_row(const double* from, double* dst, long long count)
+static QUELT_INLINE void stream_row(const sample_of<V>* from, sample_of<V>* dst, long long count)
 {
-    const long long head = static_cast<long long>((64 - (reinterpret_cast<unsigned long long>(dst) & 63)) & 63) / 8;
+    const int per_line = 64 / sizeof(sample_of<V>);
+    const long long head = static_cast<long long>((64 - (reinterpret_cast<unsigned long long>(dst) & 63)) & 63)
+        / static_cast<long long>(sizeof(sample_of<V>));
     // Fixed trip counts, so that no compiler turns the ends into a call of memcpy.
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i)
+#pragma GCC unroll 16
+    for (int i = 0; i < per_line; ++i)
         if (i < head && i < count)
             dst[i] = from[i];
     long long i = head;
-    for (; i + 8 <= count; i += 8)
-        stream_line(dst + i, from + i, vector_tag<V>());
+    for (; i + per_line <= count; i += per_line)
+        stream_line<V>(dst + i, from + i);
     const long long tail = i;
-#pragma GCC unroll 8
-    for (int m = 0; m < 8; ++m)
+#pragma GCC unroll 16
+    for (int m = 0; m < per_line; ++m)
         if (tail + m < count)
             dst[tail + m] = from[tail + m];
 }
 
-// Hosts hand out long arrays 16 bytes past a 32-byte boundary, and there every other four-lane vector
+// Hosts hand out long arrays 16 bytes past a 32-byte boundary, and there every other wide vector
 // would straddle two cache lines, which costs nearly half the speed. Rows of such a block are then
-// read as vectors that begin two samples in, and each row's first two and last two samples travel
+// read as vectors that begin half a vector in, and each row's first and last half vectors travel
 // together in one vector: the lanes still pair the same samples, only the rows are cut differently.
 template <typename V>
-static QUELT_INLINE long long row_skew(const double* block, long long h)
+static QUELT_INLINE long long row_skew(const sample_of<V>* block, long long h)
 {
-    const bool straddles = vector_shape<V>::lanes == 4 && (reinterpret_cast<unsigned long long>(block) & 31) == 16;
-    return straddles && h >= 8 ? 2 : 0;
+    const long long lanes = vector_shape<V>::lanes;
+    const bool straddles = is_wide<V>() && (reinterpret_cast<unsigned long long>(block) & 31) == 16;
+    return straddles && h >= 2 * lanes ? lanes / 2 : 0;
 }
 
 // The passes: how both networks cut their stages after the first pass, and the radix of each pass.
 //
 // The stages that take blocks of 2^low up to 2^high samples go in steps of three, or of two where the
 // count needs it; the twos go where the blocks are smallest and a pass is cheapest. Blocks of up to
-// 2^11 samples (16 KiB, in the first-level cache) are the leaves and are done whole, one after another;
-// every larger block gets its step while it is still in the nearest cache that holds it. Step s takes
-// blocks of 2^end[s] samples, each made of 2^radix_bits[s] blocks of the step below.
+// 16 KiB (2^11 doubles or 2^12 singles, in the first-level cache) are the leaves and are done whole,
+// one after another; every larger block gets its step while it is still in the nearest cache that
+// holds it. Step s takes blocks of 2^end[s] samples, each made of 2^radix_bits[s] blocks of the step
+// below.
 struct pass_plan {
     int steps;
     long long end[64];
@@ -305,8 +427,12 @@ struct pass_plan {
     long long leaf_bits;
 };
 
+static const unsigned long long leaf_bytes = 16 << 10;
+
+template <typename T>
 static QUELT_INLINE pass_plan plan_passes(long long low, long long high)
 {
+    const long long leaf_most = bits_of(leaf_bytes / sizeof(T));
     pass_plan plan;
     plan.steps = 0;
     const long long rest = high - low;
@@ -323,7 +449,7 @@ static QUELT_INLINE pass_plan plan_passes(long long low, long long high)
     }
     plan.leaf_steps = 0;
     plan.leaf_bits = low;
-    while (plan.leaf_steps < plan.steps && plan.end[plan.leaf_steps] <= 11)
+    while (plan.leaf_steps < plan.steps && plan.end[plan.leaf_steps] <= leaf_most)
         plan.leaf_bits = plan.end[plan.leaf_steps++];
     return plan;
 }
@@ -422,50 +548,47 @@ static inline void fwht_short(const T* in, T* out, long long n)
     }
 }
 
-// The stages whose spans are shorter than a vector, smallest first, on two vectors at once: the lower
-// and the upper samples of every pair are gathered into two vectors, added and subtracted, and put
-// back in place. Each lane adds or subtracts the same two samples as the plain loop, lower first.
+// The stages whose spans are shorter than a vector, smallest first, on two vectors at once. On
+// interleaved samples (width 2) the stage of span 1 is left out: it would pair a real part with its
+// own imaginary part. The picks keep every shuffle within the 16-byte halves of a wide vector where
+// they can, which costs least.
+template <int width>
 static QUELT_INLINE void lane_butterflies_up(lanes2& x, lanes2& y)
 {
-    const lanes2 lower = QUELT_SHUFFLE2(x, y, 0, 2), upper = QUELT_SHUFFLE2(x, y, 1, 3);
-    const lanes2 sum = lower + upper, difference = lower - upper;
-    x = QUELT_SHUFFLE2(sum, difference, 0, 2);
-    y = QUELT_SHUFFLE2(sum, difference, 1, 3);
+    if constexpr (width == 1)
+        QUELT_LANE_STAGE(x, y, (0, 2), (1, 3), (0, 2), (1, 3));
 }
 
-// The four-lane forms serve the AVX2 path, which only x86-64 has.
-#if defined(__x86_64__)
-// Span 2 within each of two four-lane vectors.
-static QUELT_INLINE void lane_span_two_up(lanes4& x, lanes4& y)
-{
-    const lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 1, 4, 5), upper = QUELT_SHUFFLE4(x, y, 2, 3, 6, 7);
-    const lanes4 sum = lower + upper, difference = lower - upper;
-    x = QUELT_SHUFFLE4(sum, difference, 0, 1, 4, 5);
-    y = QUELT_SHUFFLE4(sum, difference, 2, 3, 6, 7);
-}
-
-static QUELT_INLINE void lane_butterflies_up(lanes4& x, lanes4& y)
-{
-    const lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 4, 2, 6), upper = QUELT_SHUFFLE4(x, y, 1, 5, 3, 7);
-    const lanes4 sum = lower + upper, difference = lower - upper;
-    x = QUELT_SHUFFLE4(sum, difference, 0, 4, 2, 6);
-    y = QUELT_SHUFFLE4(sum, difference, 1, 5, 3, 7);
-    lane_span_two_up(x, y);
-}
-#endif
-
-// The stages within the vectors for samples of width doubles: for interleaved samples only those of
-// span 2 and up, which pair a part with the same part of another sample (none in two lanes).
-template <int width, typename V>
-static QUELT_INLINE void lane_stages_up(V& x, V& y)
+template <int width>
+static QUELT_INLINE void lane_butterflies_up(lanes4f& x, lanes4f& y)
 {
     if constexpr (width == 1)
-        lane_butterflies_up(x, y);
-#if defined(__x86_64__)
-    else if constexpr (vector_shape<V>::lanes == 4)
-        lane_span_two_up(x, y);
-#endif
+        QUELT_LANE_STAGE(x, y, (0, 2, 4, 6), (1, 3, 5, 7), (0, 4, 1, 5), (2, 6, 3, 7));
+    QUELT_LANE_STAGE(x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7));
 }
+
+// The wide forms serve the AVX2 path, which only x86-64 has.
+#if defined(__x86_64__)
+template <int width>
+static QUELT_INLINE void lane_butterflies_up(lanes4& x, lanes4& y)
+{
+    if constexpr (width == 1)
+        QUELT_LANE_STAGE(x, y, (0, 4, 2, 6), (1, 5, 3, 7), (0, 4, 2, 6), (1, 5, 3, 7));
+    QUELT_LANE_STAGE(x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7));
+}
+
+template <int width>
+static QUELT_INLINE void lane_butterflies_up(lanes8f& x, lanes8f& y)
+{
+    if constexpr (width == 1)
+        QUELT_LANE_STAGE(x, y, (0, 2, 8, 10, 4, 6, 12, 14), (1, 3, 9, 11, 5, 7, 13, 15), (0, 8, 1, 9, 4, 12, 5, 13),
+            (2, 10, 3, 11, 6, 14, 7, 15));
+    QUELT_LANE_STAGE(x, y, (0, 1, 8, 9, 4, 5, 12, 13), (2, 3, 10, 11, 6, 7, 14, 15), (0, 1, 8, 9, 4, 5, 12, 13),
+        (2, 3, 10, 11, 6, 7, 14, 15));
+    QUELT_LANE_STAGE(x, y, (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15), (0, 1, 2, 3, 8, 9, 10, 11),
+        (4, 5, 6, 7, 12, 13, 14, 15));
+}
+#endif
 
 // log2(R) stages between R vectors whose samples lie one span apart, smallest span first.
 template <int R, typename V>
@@ -488,9 +611,9 @@ static QUELT_INLINE void butterflies_up(V* x)
 }
 
 // The first pass, from the input into the output, on groups of R >= 2 vectors: spans 1 (width for
-// interleaved samples) up to R * lanes / 2, in doubles.
+// interleaved samples) up to R * lanes / 2, counted in values.
 template <int R, typename V, int width>
-static QUELT_INLINE void first_pass(const double* in, double* out, long long size)
+static QUELT_INLINE void first_pass(const sample_of<V>* in, sample_of<V>* out, long long size)
 {
     const long long lanes = vector_shape<V>::lanes;
     for (long long i = 0; i < size; i += R * lanes) {
@@ -500,7 +623,7 @@ static QUELT_INLINE void first_pass(const double* in, double* out, long long siz
             load_lanes(x[m], in + i + m * lanes);
 #pragma GCC unroll 4
         for (int m = 0; m < R; m += 2)
-            lane_stages_up<width>(x[m], x[m + 1]);
+            lane_butterflies_up<width>(x[m], x[m + 1]);
         butterflies_up<R>(x);
 #pragma GCC unroll 8
         for (int m = 0; m < R; ++m)
@@ -511,21 +634,21 @@ static QUELT_INLINE void first_pass(const double* in, double* out, long long siz
 // Spans h, 2h, ..., (R/2)h in place over size samples (h at least a vector), R registers at a time:
 // each register holds the same lanes of R rows of h samples.
 template <int R, typename V>
-static QUELT_INLINE void stages_up(double* data, long long size, long long h)
+static QUELT_INLINE void stages_up(sample_of<V>* data, long long size, long long h)
 {
     const long long lanes = vector_shape<V>::lanes;
     const long long skew = row_skew<V>(data, h);
     for (long long base = 0; base < size; base += R * h) {
         V x[R];
-        if constexpr (vector_shape<V>::lanes == 4) {
+        if constexpr (is_wide<V>()) {
             if (skew != 0) {
 #pragma GCC unroll 8
                 for (int m = 0; m < R; ++m)
-                    load_halves(x[m], data + base + m * h, data + base + m * h + h - 2);
+                    load_halves(x[m], data + base + m * h, data + base + m * h + h - skew);
                 butterflies_up<R>(x);
 #pragma GCC unroll 8
                 for (int m = 0; m < R; ++m)
-                    store_halves(data + base + m * h, data + base + m * h + h - 2, x[m]);
+                    store_halves(data + base + m * h, data + base + m * h + h - skew, x[m]);
             }
         }
         for (long long i = base + skew; i < base + h - skew; i += lanes) {
@@ -540,11 +663,11 @@ static QUELT_INLINE void stages_up(double* data, long long size, long long h)
     }
 }
 
-// The whole natural network with vectors of V, for n doubles of at least two vectors, n / width
+// The whole natural network with vectors of V, for n values of at least two vectors, n / width
 // samples. The first pass takes the samples from the input through the stages within a vector and
 // three more; the later stages run as planned, smallest blocks first.
 template <typename V, int width = 1>
-static QUELT_INLINE void fwht_lanes(const double* in, double* out, long long n)
+static QUELT_INLINE void fwht_lanes(const sample_of<V>* in, sample_of<V>* out, long long n)
 {
     const long long lanes = vector_shape<V>::lanes;
     const long long k = __builtin_ctzll(static_cast<unsigned long long>(n));
@@ -554,7 +677,7 @@ static QUELT_INLINE void fwht_lanes(const double* in, double* out, long long n)
     // One stage alone would cost a whole pass; the first pass does one stage less instead.
     if (k - first == 1 && (1LL << (first - 1)) >= 2 * lanes)
         --first;
-    const pass_plan plan = plan_passes(first, k);
+    const pass_plan plan = plan_passes<sample_of<V>>(first, k);
 
     const long long group = 1LL << first, leaf = 1LL << plan.leaf_bits;
     for (long long f = 0; f < n; f += leaf) {
@@ -567,7 +690,7 @@ static QUELT_INLINE void fwht_lanes(const double* in, double* out, long long n)
             const bool in_leaf = s < plan.leaf_steps;
             if (!in_leaf && (f + leaf) % size != 0)
                 break;
-            double* const block = in_leaf ? out + f : out + f + leaf - size;
+            sample_of<V>* const block = in_leaf ? out + f : out + f + leaf - size;
             with_radix(1LL << plan.radix_bits[s], [&](auto r) QUELT_INLINE_LAMBDA {
                 stages_up<decltype(r)::value, V>(block, in_leaf ? leaf : size, below);
             });
@@ -575,19 +698,22 @@ static QUELT_INLINE void fwht_lanes(const double* in, double* out, long long n)
     }
 }
 
-// Two lanes: SSE2, which every x86-64 processor has, or Advanced SIMD on AArch64.
-static void fwht_two_lanes(const double* in, double* out, long long n)
+// Narrow vectors: SSE2, which every x86-64 processor has, or Advanced SIMD on AArch64; n of at least
+// two vectors, or of 2 and 4 samples.
+template <typename T>
+static void fwht_narrow(const T* in, T* out, long long n)
 {
     if (n <= 4)
         fwht_short(in, out, n);
     else
-        fwht_lanes<lanes2>(in, out, n);
+        fwht_lanes<typename vectors_of<T>::narrow>(in, out, n);
 }
 
-// n interleaved samples, n >= 2.
-static void fwht_two_lanes_interleaved(const double* in, double* out, long long n)
+// n interleaved samples, 2n values of at least two vectors.
+template <typename T>
+static void fwht_narrow_interleaved(const T* in, T* out, long long n)
 {
-    fwht_lanes<lanes2, 2>(in, out, 2 * n);
+    fwht_lanes<typename vectors_of<T>::narrow, 2>(in, out, 2 * n);
 }
 #endif // vectors
 
@@ -682,20 +808,20 @@ static QUELT_INLINE void butterflies_down(V* x)
 // One step on a block: spans R/2 * h down to h, R rows of h samples (h at least 8), the same lanes
 // of every row in one register each, the rows cut as row_skew says.
 template <int R, typename V, ordering Order, bool odd>
-static QUELT_INLINE void block_stages_down(double* block, long long h)
+static QUELT_INLINE void block_stages_down(sample_of<V>* block, long long h)
 {
     const long long lanes = vector_shape<V>::lanes;
     const long long skew = row_skew<V>(block, h);
     V x[R];
-    if constexpr (vector_shape<V>::lanes == 4) {
+    if constexpr (is_wide<V>()) {
         if (skew != 0) {
 #pragma GCC unroll 8
             for (int m = 0; m < R; ++m)
-                load_halves(x[m], block + m * h, block + m * h + h - 2);
+                load_halves(x[m], block + m * h, block + m * h + h - skew);
             butterflies_down<R, V, Order, odd>(x);
 #pragma GCC unroll 8
             for (int m = 0; m < R; ++m)
-                store_halves(block + m * h, block + m * h + h - 2, x[m]);
+                store_halves(block + m * h, block + m * h + h - skew, x[m]);
         }
     }
     for (long long i = skew; i < h - skew; i += lanes) {
@@ -711,7 +837,7 @@ static QUELT_INLINE void block_stages_down(double* block, long long h)
 
 // One step on every block of size samples in [data, data + total); at is the position of data.
 template <int R, typename V, ordering Order>
-static QUELT_INLINE void stages_down(double* data, long long total, long long size, long long at)
+static QUELT_INLINE void stages_down(sample_of<V>* data, long long total, long long size, long long at)
 {
     for (long long base = 0; base < total; base += size) {
         if (swaps_pairs(Order) && ((at + base) & size) != 0)
@@ -721,58 +847,78 @@ static QUELT_INLINE void stages_down(double* data, long long total, long long si
     }
 }
 
-// The spans within the vectors, widest first, on two vectors of neighbouring positions: in sequency
-// order the pairs of the second vector's halves (span 2), and those of lanes 2 and 3 of each vector
-// (span 1), change places.
-template <ordering Order>
+// The spans within the vectors, widest first, on two vectors of neighbouring positions; on
+// interleaved samples (width 2) without the last, of span 1. In sequency order a pair's outputs change
+// places where the position bit above the pair's is set: at the widest span in the second vector,
+// below it in every other stretch of lanes.
+template <int width, ordering Order>
 static QUELT_INLINE void lane_butterflies_down(lanes2& x, lanes2& y)
 {
-    const lanes2 lower = QUELT_SHUFFLE2(x, y, 0, 2), upper = QUELT_SHUFFLE2(x, y, 1, 3);
-    const lanes2 sum = lower + upper, difference = lower - upper;
-    x = QUELT_SHUFFLE2(sum, difference, 0, 2);
-    y = swaps_pairs(Order) ? QUELT_SHUFFLE2(sum, difference, 3, 1) : QUELT_SHUFFLE2(sum, difference, 1, 3);
+    if constexpr (width == 2)
+        return;
+    else if constexpr (swaps_pairs(Order))
+        QUELT_LANE_STAGE(x, y, (0, 2), (1, 3), (0, 2), (3, 1));
+    else
+        QUELT_LANE_STAGE(x, y, (0, 2), (1, 3), (0, 2), (1, 3));
+}
+
+template <int width, ordering Order>
+static QUELT_INLINE void lane_butterflies_down(lanes4f& x, lanes4f& y)
+{
+    if constexpr (swaps_pairs(Order)) {
+        QUELT_LANE_STAGE(x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (6, 7, 2, 3));
+        if constexpr (width == 1)
+            QUELT_LANE_STAGE(x, y, (0, 2, 4, 6), (1, 3, 5, 7), (0, 4, 5, 1), (2, 6, 7, 3));
+    } else {
+        QUELT_LANE_STAGE(x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7));
+        if constexpr (width == 1)
+            QUELT_LANE_STAGE(x, y, (0, 2, 4, 6), (1, 3, 5, 7), (0, 4, 1, 5), (2, 6, 3, 7));
+    }
 }
 
 #if defined(__x86_64__)
-// Span 2 within each of two four-lane vectors of neighbouring positions.
-template <ordering Order>
-static QUELT_INLINE void lane_span_two_down(lanes4& x, lanes4& y)
-{
-    const lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 1, 4, 5), upper = QUELT_SHUFFLE4(x, y, 2, 3, 6, 7);
-    const lanes4 sum = lower + upper, difference = lower - upper;
-    x = QUELT_SHUFFLE4(sum, difference, 0, 1, 4, 5);
-    y = swaps_pairs(Order) ? QUELT_SHUFFLE4(sum, difference, 6, 7, 2, 3) : QUELT_SHUFFLE4(sum, difference, 2, 3, 6, 7);
-}
-
-template <ordering Order>
+template <int width, ordering Order>
 static QUELT_INLINE void lane_butterflies_down(lanes4& x, lanes4& y)
 {
-    const bool swapped = swaps_pairs(Order);
-    lane_span_two_down<Order>(x, y);
-    const lanes4 lower = QUELT_SHUFFLE4(x, y, 0, 4, 2, 6), upper = QUELT_SHUFFLE4(x, y, 1, 5, 3, 7);
-    const lanes4 sum = lower + upper, difference = lower - upper;
-    x = swapped ? QUELT_SHUFFLE4(sum, difference, 0, 4, 6, 2) : QUELT_SHUFFLE4(sum, difference, 0, 4, 2, 6);
-    y = swapped ? QUELT_SHUFFLE4(sum, difference, 1, 5, 7, 3) : QUELT_SHUFFLE4(sum, difference, 1, 5, 3, 7);
+    if constexpr (swaps_pairs(Order)) {
+        QUELT_LANE_STAGE(x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (6, 7, 2, 3));
+        if constexpr (width == 1)
+            QUELT_LANE_STAGE(x, y, (0, 4, 2, 6), (1, 5, 3, 7), (0, 4, 6, 2), (1, 5, 7, 3));
+    } else {
+        QUELT_LANE_STAGE(x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7));
+        if constexpr (width == 1)
+            QUELT_LANE_STAGE(x, y, (0, 4, 2, 6), (1, 5, 3, 7), (0, 4, 2, 6), (1, 5, 3, 7));
+    }
 }
-#endif
 
-// The spans within the vectors for samples of width doubles, as lane_stages_up.
-template <int width, ordering Order, typename V>
-static QUELT_INLINE void lane_stages_down(V& x, V& y)
+template <int width, ordering Order>
+static QUELT_INLINE void lane_butterflies_down(lanes8f& x, lanes8f& y)
 {
-    if constexpr (width == 1)
-        lane_butterflies_down<Order>(x, y);
-#if defined(__x86_64__)
-    else if constexpr (vector_shape<V>::lanes == 4)
-        lane_span_two_down<Order>(x, y);
-#endif
+    if constexpr (swaps_pairs(Order)) {
+        QUELT_LANE_STAGE(x, y, (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15), (0, 1, 2, 3, 8, 9, 10, 11),
+            (12, 13, 14, 15, 4, 5, 6, 7));
+        QUELT_LANE_STAGE(x, y, (0, 1, 8, 9, 4, 5, 12, 13), (2, 3, 10, 11, 6, 7, 14, 15), (0, 1, 8, 9, 12, 13, 4, 5),
+            (2, 3, 10, 11, 14, 15, 6, 7));
+        if constexpr (width == 1)
+            QUELT_LANE_STAGE(x, y, (0, 2, 8, 10, 4, 6, 12, 14), (1, 3, 9, 11, 5, 7, 13, 15), (0, 8, 9, 1, 4, 12, 13, 5),
+                (2, 10, 11, 3, 6, 14, 15, 7));
+    } else {
+        QUELT_LANE_STAGE(x, y, (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15), (0, 1, 2, 3, 8, 9, 10, 11),
+            (4, 5, 6, 7, 12, 13, 14, 15));
+        QUELT_LANE_STAGE(x, y, (0, 1, 8, 9, 4, 5, 12, 13), (2, 3, 10, 11, 6, 7, 14, 15), (0, 1, 8, 9, 4, 5, 12, 13),
+            (2, 3, 10, 11, 6, 7, 14, 15));
+        if constexpr (width == 1)
+            QUELT_LANE_STAGE(x, y, (0, 2, 8, 10, 4, 6, 12, 14), (1, 3, 9, 11, 5, 7, 13, 15), (0, 8, 1, 9, 4, 12, 5, 13),
+                (2, 10, 3, 11, 6, 14, 7, 15));
+    }
 }
+#endif
 
 // The last pass, on a group of R vectors of neighbouring positions: the spans from half the group
 // down to a vector between the registers, then those within the vectors. odd: the bit above the
 // group's widest span is set in its position.
 template <int R, typename V, ordering Order, int width, bool odd>
-static QUELT_INLINE void last_pass_group(double* p)
+static QUELT_INLINE void last_pass_group(sample_of<V>* p)
 {
     const long long lanes = vector_shape<V>::lanes;
     V v[R];
@@ -782,14 +928,14 @@ static QUELT_INLINE void last_pass_group(double* p)
     butterflies_down<R, V, Order, odd>(v);
 #pragma GCC unroll 4
     for (int m = 0; m < R; m += 2)
-        lane_stages_down<width, Order>(v[m], v[m + 1]);
+        lane_butterflies_down<width, Order>(v[m], v[m + 1]);
 #pragma GCC unroll 8
     for (int m = 0; m < R; ++m)
         store_lanes(p + lanes * m, v[m]);
 }
 
 template <int R, typename V, ordering Order, int width>
-static QUELT_INLINE void last_pass(double* data, long long total, long long at)
+static QUELT_INLINE void last_pass(sample_of<V>* data, long long total, long long at)
 {
     const long long group = R * vector_shape<V>::lanes;
     for (long long g = 0; g < total; g += group) {
@@ -813,14 +959,15 @@ static QUELT_INLINE long long grouped_tile(long long j, int bits, int bottom)
     return (high << (bits - 6)) | (middle << bottom) | low;
 }
 
-// Columns from 2^18 samples on outgrow the second-level cache, and there the runs some way ahead
-// are asked for while a tile is done: no prefetcher follows the reversed order. The runs of
+// Columns from 2 MiB on (2^18 doubles) outgrow the second-level cache, and there the runs some way
+// ahead are asked for while a tile is done: no prefetcher follows the reversed order. The runs of
 // neighbouring tiles lie a power of two apart and share their sets in the first-level cache, which
 // would evict them before their turn, so they are asked for into the second level only.
-static const long long prefetch_from = 1LL << 18, prefetch_runs_ahead = 32;
+static const unsigned long long prefetch_from_bytes = 2ULL << 20;
+static const long long prefetch_runs_ahead = 32;
 
-template <int Tile>
-static QUELT_INLINE void prefetch_runs(const double* first, long long apart)
+template <int Tile, typename T>
+static QUELT_INLINE void prefetch_runs(const T* first, long long apart)
 {
 #pragma GCC unroll 32
     for (int c = 0; c < Tile; ++c)
@@ -861,43 +1008,83 @@ static QUELT_INLINE void runs_on_side(const double* const* run, lanes2* y)
         lanes2 a, b;
         load_lanes(a, run[0] + 2 * m);
         load_lanes(b, run[1] + 2 * m);
-        y[2 * m] = QUELT_SHUFFLE2(a, b, 0, 2);
-        y[2 * m + 1] = QUELT_SHUFFLE2(a, b, 1, 3);
+        y[2 * m] = QUELT_SHUFFLE(a, b, 0, 2);
+        y[2 * m + 1] = QUELT_SHUFFLE(a, b, 1, 3);
     }
+}
+
+// Four lanes (doubles in wide vectors, singles in narrow ones): a 4 x 4 transpose for each half of
+// the runs. Both halves of a run are read together, so that each line read is done with at once.
+template <typename V>
+static QUELT_INLINE void runs_on_side_four(const sample_of<V>* const* run, V* y)
+{
+#pragma GCC unroll 2
+    for (int half = 0; half < 2; ++half) {
+        V x[4];
+#pragma GCC unroll 4
+        for (int l = 0; l < 4; ++l)
+            load_lanes(x[l], run[l] + 4 * half);
+        const V low01 = QUELT_SHUFFLE(x[0], x[1], 0, 4, 2, 6);
+        const V high01 = QUELT_SHUFFLE(x[0], x[1], 1, 5, 3, 7);
+        const V low23 = QUELT_SHUFFLE(x[2], x[3], 0, 4, 2, 6);
+        const V high23 = QUELT_SHUFFLE(x[2], x[3], 1, 5, 3, 7);
+        y[4 * half] = QUELT_SHUFFLE(low01, low23, 0, 1, 4, 5);
+        y[4 * half + 1] = QUELT_SHUFFLE(high01, high23, 0, 1, 4, 5);
+        y[4 * half + 2] = QUELT_SHUFFLE(low01, low23, 2, 3, 6, 7);
+        y[4 * half + 3] = QUELT_SHUFFLE(high01, high23, 2, 3, 6, 7);
+    }
+}
+
+static QUELT_INLINE void runs_on_side(const float* const* run, lanes4f* y)
+{
+    runs_on_side_four(run, y);
 }
 
 #if defined(__x86_64__)
 static QUELT_INLINE void runs_on_side(const double* const* run, lanes4* y)
 {
-    // Both halves of a run are read together, so that each line read is done with at once.
-#pragma GCC unroll 2
-    for (int half = 0; half < 2; ++half) {
-        lanes4 x[4];
+    runs_on_side_four(run, y);
+}
+
+// Eight lanes: an 8 x 8 transpose, pairs of runs interleaved, then pairs of pairs, then the 16-byte
+// halves exchanged.
+static QUELT_INLINE void runs_on_side(const float* const* run, lanes8f* y)
+{
+    lanes8f x[8], pairs[8], quads[8];
+#pragma GCC unroll 8
+    for (int l = 0; l < 8; ++l)
+        load_lanes(x[l], run[l]);
 #pragma GCC unroll 4
-        for (int l = 0; l < 4; ++l)
-            load_lanes(x[l], run[l] + 4 * half);
-        const lanes4 low01 = QUELT_SHUFFLE4(x[0], x[1], 0, 4, 2, 6);
-        const lanes4 high01 = QUELT_SHUFFLE4(x[0], x[1], 1, 5, 3, 7);
-        const lanes4 low23 = QUELT_SHUFFLE4(x[2], x[3], 0, 4, 2, 6);
-        const lanes4 high23 = QUELT_SHUFFLE4(x[2], x[3], 1, 5, 3, 7);
-        y[4 * half] = QUELT_SHUFFLE4(low01, low23, 0, 1, 4, 5);
-        y[4 * half + 1] = QUELT_SHUFFLE4(high01, high23, 0, 1, 4, 5);
-        y[4 * half + 2] = QUELT_SHUFFLE4(low01, low23, 2, 3, 6, 7);
-        y[4 * half + 3] = QUELT_SHUFFLE4(high01, high23, 2, 3, 6, 7);
+    for (int l = 0; l < 8; l += 2) {
+        pairs[l] = QUELT_SHUFFLE(x[l], x[l + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        pairs[l + 1] = QUELT_SHUFFLE(x[l], x[l + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+#pragma GCC unroll 2
+    for (int l = 0; l < 8; l += 4) {
+        quads[l] = QUELT_SHUFFLE(pairs[l], pairs[l + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        quads[l + 1] = QUELT_SHUFFLE(pairs[l], pairs[l + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        quads[l + 2] = QUELT_SHUFFLE(pairs[l + 1], pairs[l + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        quads[l + 3] = QUELT_SHUFFLE(pairs[l + 1], pairs[l + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+#pragma GCC unroll 4
+    for (int t = 0; t < 4; ++t) {
+        y[t] = QUELT_SHUFFLE(quads[t], quads[t + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        y[t + 4] = QUELT_SHUFFLE(quads[t], quads[t + 4], 4, 5, 6, 7, 12, 13, 14, 15);
     }
 }
 #endif
 
-// Interleaved samples: a two-lane vector is one whole sample, so the runs need no turning on their
+// Interleaved samples: a pair vector is one whole sample, so the runs need no turning on their
 // side. The eight samples of each run are eight registers, the three stages are butterflies between
 // them, and offset t of run c goes to position offset[t] + rev_3(c) of the line.
-static QUELT_INLINE void first_pass_tile_interleaved(const double* runs, long long apart, double* line,
+template <typename P>
+static QUELT_INLINE void first_pass_tile_interleaved(const sample_of<P>* runs, long long apart, sample_of<P>* line,
     const long long* offset)
 {
     static const int reversed3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 #pragma GCC unroll 8
     for (int c = 0; c < 8; ++c) {
-        lanes2 y[8];
+        P y[8];
 #pragma GCC unroll 8
         for (int t = 0; t < 8; ++t)
             load_lanes(y[t], runs + 2 * (c * apart + t));
@@ -915,14 +1102,15 @@ static QUELT_INLINE void first_pass_tile_interleaved(const double* runs, long lo
 // and subtracting the same two samples, lower first, as the plain network. Offset t of the tile goes
 // to row[t] + at: the positions of offset t, or a buffer for them.
 template <int Tile, typename V>
-static QUELT_INLINE void first_pass_tile(const double* runs, long long apart, double* const* row, long long at)
+static QUELT_INLINE void first_pass_tile(const sample_of<V>* runs, long long apart, sample_of<V>* const* row,
+    long long at)
 {
     const long long lanes = vector_shape<V>::lanes;
     static constexpr tile_runs<Tile> order;
 #pragma GCC unroll 16
     for (int g = 0; g < Tile / lanes; ++g) {
-        const double* run[lanes];
-#pragma GCC unroll 4
+        const sample_of<V>* run[lanes];
+#pragma GCC unroll 8
         for (int l = 0; l < lanes; ++l)
             run[l] = runs + order.of[lanes * g + l] * apart;
         V y[8];
@@ -943,19 +1131,20 @@ enum class store_kind { cached, streaming };
 // offset[t] is where offset t of a run goes, relative to the run's position: rev_k(t), or for
 // sequency order its top three bits as the swaps of the first three stages leave them.
 template <typename V, int Tile, store_kind Store>
-static QUELT_INLINE void first_pass_relabelled(const double* in, double* out, long long n,
+static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of<V>* out, long long n,
     long long (*bitreverse)(long long), long long shift, const long long* offset)
 {
+    typedef sample_of<V> T;
     const long long eighth = n / 8, apart = n / Tile, tiles = eighth / Tile;
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(tiles));
-    // A page holds 512 positions: those of 512 / Tile tiles.
-    const int bottom = 9 - (Tile == 32 ? 5 : Tile == 16 ? 4 : 3);
+    // A page of 4 KiB holds the positions of 4096 / sizeof(T) / Tile tiles.
+    const int bottom = bits_of(4096 / sizeof(T)) - bits_of(Tile);
     const long long stretch = tiles < 8 ? tiles : 8;
     const long long ahead = prefetch_runs_ahead / Tile > 0 ? prefetch_runs_ahead / Tile : 1;
-    const bool prefetching = n >= prefetch_from;
+    const bool prefetching = n * sizeof(T) >= prefetch_from_bytes;
     const bool streaming = Store == store_kind::streaming;
-    double buffer[streaming ? 8 * 8 * Tile : 1];
-    double* row[8];
+    T buffer[streaming ? 8 * 8 * Tile : 1];
+    T* row[8];
     for (int t = 0; t < 8; ++t)
         row[t] = streaming ? buffer + t * stretch * Tile : out + offset[t];
     for (long long j = 0; j < tiles; j += stretch) {
@@ -977,21 +1166,23 @@ static QUELT_INLINE void first_pass_relabelled(const double* in, double* out, lo
 
 // The first pass on n interleaved samples: tiles of 8 runs, taken in the same page-wise blocks as
 // for real samples; a run's samples are whole vectors already, and are stored through the caches.
-static QUELT_INLINE void first_pass_relabelled_interleaved(const double* in, double* out, long long n,
+template <typename T>
+static QUELT_INLINE void first_pass_relabelled_interleaved(const T* in, T* out, long long n,
     long long (*bitreverse)(long long), long long shift, const long long* offset)
 {
     const long long eighth = n / 8, tiles = eighth / 8;
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(tiles));
-    // A page holds 256 interleaved samples: the positions of 32 tiles.
-    const int bottom = 5;
+    // A page of 4 KiB holds the positions of 4096 / (2 sizeof(T)) / 8 tiles.
+    const int bottom = bits_of(4096 / (2 * sizeof(T))) - 3;
     const long long ahead = prefetch_runs_ahead / 8;
-    const bool prefetching = 2 * n >= prefetch_from;
+    const bool prefetching = 2 * n * sizeof(T) >= prefetch_from_bytes;
     for (long long j = 0; j < tiles; ++j) {
         const long long q = 8 * grouped_tile(j, bits, bottom);
         if (prefetching && j + ahead < tiles)
             prefetch_runs<8>(in + 2 * bit_reversal(8 * grouped_tile(j + ahead, bits, bottom), bitreverse, shift),
                 2 * eighth);
-        first_pass_tile_interleaved(in + 2 * bit_reversal(q, bitreverse, shift), eighth, out + 2 * q, offset);
+        first_pass_tile_interleaved<typename vectors_of<T>::pair>(in + 2 * bit_reversal(q, bitreverse, shift), eighth,
+            out + 2 * q, offset);
     }
 }
 
@@ -1002,7 +1193,7 @@ struct first_pass_shape {
 };
 
 template <typename V, store_kind Store>
-static QUELT_INLINE void first_pass_relabelled(const double* in, double* out, long long n,
+static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of<V>* out, long long n,
     long long (*bitreverse)(long long), long long shift, const long long* offset, int tile)
 {
     if (tile >= 32 && n >= 8 * 32)
@@ -1022,14 +1213,14 @@ static QUELT_INLINE long long gray_inverse(long long v)
     return static_cast<long long>(u);
 }
 
-// The whole relabelled network with vectors of V, for n >= 64 samples of width doubles: the first
-// pass, then the spans n/16 down to a group of up to 8 vectors as planned, widest first, each step on
-// blocks of the size it starts at, and last the spans within the groups. Every block larger than a
-// leaf gets its step just before its first leaf. After the first pass everything counts doubles: on
-// interleaved samples those stages are the real network's on twice as many doubles, whose position
-// bits are the samples' shifted by one, without its last stage.
+// The whole relabelled network with vectors of V, for n >= 64 samples of width values (and a last
+// group of at least two vectors): the first pass, then the spans n/16 down to a group of up to 8
+// vectors as planned, widest first, each step on blocks of the size it starts at, and last the spans
+// within the groups. Every block larger than a leaf gets its step just before its first leaf. After
+// the first pass everything counts values: on interleaved samples those stages are the real network's
+// on twice as many values, whose position bits are the samples' shifted by one, without its last stage.
 template <typename V, ordering Order, int width = 1>
-static QUELT_INLINE void fwht_relabelled_lanes(const double* in, double* out, long long n,
+static QUELT_INLINE void fwht_relabelled_lanes(const sample_of<V>* in, sample_of<V>* out, long long n,
     long long (*bitreverse)(long long), long long shift, first_pass_shape shape)
 {
     const long long lanes = vector_shape<V>::lanes;
@@ -1045,15 +1236,15 @@ static QUELT_INLINE void fwht_relabelled_lanes(const double* in, double* out, lo
     else
         first_pass_relabelled<V, store_kind::cached>(in, out, n, bitreverse, shift, offset, shape.tile);
 
-    const long long doubles = width * n;
+    const long long values = width * n;
     long long group = 8 * lanes;
-    while (group > doubles / 8)
+    while (group > values / 8)
         group /= 2;
-    const long long k = __builtin_ctzll(static_cast<unsigned long long>(doubles));
-    const pass_plan plan = plan_passes(__builtin_ctzll(static_cast<unsigned long long>(group)), k - 3);
+    const long long k = __builtin_ctzll(static_cast<unsigned long long>(values));
+    const pass_plan plan = plan_passes<sample_of<V>>(__builtin_ctzll(static_cast<unsigned long long>(group)), k - 3);
 
     const long long leaf = 1LL << plan.leaf_bits;
-    for (long long f = 0; f < doubles; f += leaf) {
+    for (long long f = 0; f < values; f += leaf) {
         for (int s = plan.steps - 1; s >= 0; --s) {
             const long long size = 1LL << plan.end[s];
             const bool in_leaf = s < plan.leaf_steps;
@@ -1069,50 +1260,53 @@ static QUELT_INLINE void fwht_relabelled_lanes(const double* in, double* out, lo
     }
 }
 
-template <ordering Order>
-static void fwht_relabelled_two_lanes(const double* in, double* out, long long n, long long (*bitreverse)(long long),
+template <ordering Order, typename T>
+static void fwht_relabelled_narrow(const T* in, T* out, long long n, long long (*bitreverse)(long long),
     long long shift, first_pass_shape shape)
 {
-    fwht_relabelled_lanes<lanes2, Order>(in, out, n, bitreverse, shift, shape);
+    fwht_relabelled_lanes<typename vectors_of<T>::narrow, Order>(in, out, n, bitreverse, shift, shape);
 }
 
 // n interleaved samples, n >= 64.
-template <ordering Order>
-static void fwht_relabelled_two_lanes_interleaved(const double* in, double* out, long long n,
+template <ordering Order, typename T>
+static void fwht_relabelled_narrow_interleaved(const T* in, T* out, long long n,
     long long (*bitreverse)(long long), long long shift)
 {
-    fwht_relabelled_lanes<lanes2, Order, 2>(in, out, n, bitreverse, shift, first_pass_shape{8, store_kind::cached});
+    fwht_relabelled_lanes<typename vectors_of<T>::narrow, Order, 2>(in, out, n, bitreverse, shift,
+        first_pass_shape{8, store_kind::cached});
 }
 #endif // vectors
 
 // ==== Dispatch: the path for this processor =======================================================
 
 #if defined(QUELT_VECTORS) && defined(__x86_64__)
-// Four lanes, on processors with AVX2 only: natural order for n >= 8, the relabelled network for
-// n >= 64.
-__attribute__((target("avx2"))) static void fwht_four_lanes(const double* in, double* out, long long n)
+// Wide vectors, on processors with AVX2 only: natural order from two vectors on, the relabelled
+// network beyond the gathered columns; the same for n interleaved samples.
+template <typename T>
+__attribute__((target("avx2"))) static void fwht_wide(const T* in, T* out, long long n)
 {
-    fwht_lanes<lanes4>(in, out, n);
+    fwht_lanes<typename vectors_of<T>::wide>(in, out, n);
 }
 
-template <ordering Order>
-__attribute__((target("avx2"))) static void fwht_relabelled_four_lanes(const double* in, double* out, long long n,
+template <ordering Order, typename T>
+__attribute__((target("avx2"))) static void fwht_relabelled_wide(const T* in, T* out, long long n,
     long long (*bitreverse)(long long), long long shift, first_pass_shape shape)
 {
-    fwht_relabelled_lanes<lanes4, Order>(in, out, n, bitreverse, shift, shape);
+    fwht_relabelled_lanes<typename vectors_of<T>::wide, Order>(in, out, n, bitreverse, shift, shape);
 }
 
-// The same for n interleaved samples: natural order for n >= 4, the relabelled network for n >= 64.
-__attribute__((target("avx2"))) static void fwht_four_lanes_interleaved(const double* in, double* out, long long n)
+template <typename T>
+__attribute__((target("avx2"))) static void fwht_wide_interleaved(const T* in, T* out, long long n)
 {
-    fwht_lanes<lanes4, 2>(in, out, 2 * n);
+    fwht_lanes<typename vectors_of<T>::wide, 2>(in, out, 2 * n);
 }
 
-template <ordering Order>
-__attribute__((target("avx2"))) static void fwht_relabelled_four_lanes_interleaved(const double* in, double* out,
-    long long n, long long (*bitreverse)(long long), long long shift)
+template <ordering Order, typename T>
+__attribute__((target("avx2"))) static void fwht_relabelled_wide_interleaved(const T* in, T* out, long long n,
+    long long (*bitreverse)(long long), long long shift)
 {
-    fwht_relabelled_lanes<lanes4, Order, 2>(in, out, n, bitreverse, shift, first_pass_shape{8, store_kind::cached});
+    fwht_relabelled_lanes<typename vectors_of<T>::wide, Order, 2>(in, out, n, bitreverse, shift,
+        first_pass_shape{8, store_kind::cached});
 }
 
 // Whether the processor has AVX2 and the operating system saves the 256-bit registers on a switch
@@ -1186,20 +1380,31 @@ static const unsigned long long last_level_cache = assumed_cache;
 #endif
 #endif
 
+#if defined(QUELT_VECTORS)
+// Whether a vector path takes n values: the networks need at least two vectors of them.
+template <typename V>
+static constexpr bool fills_two_vectors(long long values)
+{
+    return values >= 2 * vector_shape<V>::lanes;
+}
+#endif
+
 // Natural-order Walsh-Hadamard coefficients of the n samples at in, written to out (n = 2^k, k >= 1,
-// no overlap). The first stage reads the input and writes the output, so the data reach the result
+// no overlap), in the arithmetic of the samples' type T, double or float: every sum and difference
+// rounds to T. The first stage reads the input and writes the output, so the data reach the result
 // without a separate copy; every later stage works in place. Nothing is allocated.
-static void fwht(const double* in, double* out, long long n)
+template <typename T>
+static void fwht(const T* in, T* out, long long n)
 {
 #if defined(QUELT_VECTORS)
     if (n <= 4)
         fwht_short(in, out, n);
 #if defined(__x86_64__)
-    else if (avx2_usable)
-        fwht_four_lanes(in, out, n);
+    else if (avx2_usable && fills_two_vectors<typename vectors_of<T>::wide>(n))
+        fwht_wide(in, out, n);
 #endif
     else
-        fwht_two_lanes(in, out, n);
+        fwht_narrow(in, out, n);
 #else
     fwht_plain(in, out, n);
 #endif
@@ -1227,12 +1432,12 @@ static const long long gathered_longest = 64;
 // Short columns, 8 to 64 samples: the natural network's fast form into a buffer on the stack, then
 // each position takes its coefficient. Every node of the relabelled network holds the natural one's
 // value, so this gives its bits; the buffer, 512 bytes at most, stays in the first-level cache.
-template <ordering Order>
-static QUELT_INLINE void fwht_relabelled_gathered(const double* in, double* out, long long n)
+template <ordering Order, typename T>
+static QUELT_INLINE void fwht_relabelled_gathered(const T* in, T* out, long long n)
 {
     static constexpr natural_indices indices;
     const unsigned char* const from = (swaps_pairs(Order) ? indices.sequency : indices.dyadic) + n;
-    double natural[gathered_longest];
+    T natural[gathered_longest];
     fwht(in, natural, n);
     for (long long p = 0; p < n; ++p)
         out[p] = natural[from[p]];
@@ -1245,9 +1450,10 @@ static QUELT_INLINE void fwht_relabelled_gathered(const double* in, double* out,
 // column that fits the threshold still finishes its later passes in the lower caches, so the one
 // threshold serves every team. Tiles of 32 runs are the cheapest through the caches, of 16 around
 // them. Neither changes a value.
+template <typename T>
 static first_pass_shape first_pass_for(long long n)
 {
-    const bool beyond = static_cast<unsigned long long>(n) * sizeof(double) > last_level_cache / 2;
+    const bool beyond = static_cast<unsigned long long>(n) * sizeof(T) > last_level_cache / 2;
     return beyond ? first_pass_shape{16, store_kind::streaming} : first_pass_shape{32, store_kind::cached};
 }
 #endif
@@ -1255,9 +1461,8 @@ static first_pass_shape first_pass_for(long long n)
 // The same coefficients in dyadic or sequency order, from the relabelled network: no reordering pass
 // and nothing allocated. Up to 64 samples a column is in the first-level cache whole and the
 // natural network followed by the gather costs less than the passes.
-template <ordering Order>
-static void fwht_relabelled(const double* in, double* out, long long n, long long (*bitreverse)(long long),
-    long long shift)
+template <ordering Order, typename T>
+static void fwht_relabelled(const T* in, T* out, long long n, long long (*bitreverse)(long long), long long shift)
 {
 #if defined(QUELT_VECTORS)
     if (n <= 4)
@@ -1266,10 +1471,10 @@ static void fwht_relabelled(const double* in, double* out, long long n, long lon
         fwht_relabelled_gathered<Order>(in, out, n);
 #if defined(__x86_64__)
     else if (avx2_usable)
-        fwht_relabelled_four_lanes<Order>(in, out, n, bitreverse, shift, first_pass_for(n));
+        fwht_relabelled_wide<Order>(in, out, n, bitreverse, shift, first_pass_for<T>(n));
 #endif
     else
-        fwht_relabelled_two_lanes<Order>(in, out, n, bitreverse, shift, first_pass_for(n));
+        fwht_relabelled_narrow<Order>(in, out, n, bitreverse, shift, first_pass_for<T>(n));
 #else
     fwht_relabelled_plain<Order>(in, out, n, bitreverse, shift);
 #endif
@@ -1277,57 +1482,33 @@ static void fwht_relabelled(const double* in, double* out, long long n, long lon
 
 // Both for n interleaved samples (Octave's complex arrays, n >= 2): each part's coefficients are
 // the ones fwht and fwht_relabelled give for that part alone, to the bit.
-[[maybe_unused]] static void fwht_interleaved(const double* in, double* out, long long n)
+template <typename T>
+[[maybe_unused]] static void fwht_interleaved(const T* in, T* out, long long n)
 {
 #if defined(QUELT_VECTORS) && defined(__x86_64__)
-    if (n >= 4 && avx2_usable)
-        return fwht_four_lanes_interleaved(in, out, n);
+    if (avx2_usable && fills_two_vectors<typename vectors_of<T>::wide>(2 * n))
+        return fwht_wide_interleaved(in, out, n);
 #endif
 #if defined(QUELT_VECTORS)
-    fwht_two_lanes_interleaved(in, out, n);
-#else
-    fwht_plain<2>(in, out, n);
+    if (fills_two_vectors<typename vectors_of<T>::narrow>(2 * n))
+        return fwht_narrow_interleaved(in, out, n);
 #endif
+    fwht_plain<2>(in, out, n);
 }
 
-template <ordering Order>
-static void fwht_relabelled_interleaved(const double* in, double* out, long long n,
-    long long (*bitreverse)(long long), long long shift)
+template <ordering Order, typename T>
+static void fwht_relabelled_interleaved(const T* in, T* out, long long n, long long (*bitreverse)(long long),
+    long long shift)
 {
 #if defined(QUELT_VECTORS)
     if (n >= 64) {
 #if defined(__x86_64__)
         if (avx2_usable)
-            return fwht_relabelled_four_lanes_interleaved<Order>(in, out, n, bitreverse, shift);
+            return fwht_relabelled_wide_interleaved<Order>(in, out, n, bitreverse, shift);
 #endif
-        return fwht_relabelled_two_lanes_interleaved<Order>(in, out, n, bitreverse, shift);
+        return fwht_relabelled_narrow_interleaved<Order>(in, out, n, bitreverse, shift);
     }
 #endif
-    fwht_relabelled_plain<Order, 2>(in, out, n, bitreverse, shift);
-}
-
-// Single precision: the same networks, every sum and difference rounded to float.
-[[maybe_unused]] static void fwht(const float* in, float* out, long long n)
-{
-    fwht_plain(in, out, n);
-}
-
-template <ordering Order>
-static void fwht_relabelled(const float* in, float* out, long long n, long long (*bitreverse)(long long),
-    long long shift)
-{
-    fwht_relabelled_plain<Order>(in, out, n, bitreverse, shift);
-}
-
-[[maybe_unused]] static void fwht_interleaved(const float* in, float* out, long long n)
-{
-    fwht_plain<2>(in, out, n);
-}
-
-template <ordering Order>
-static void fwht_relabelled_interleaved(const float* in, float* out, long long n,
-    long long (*bitreverse)(long long), long long shift)
-{
     fwht_relabelled_plain<Order, 2>(in, out, n, bitreverse, shift);
 }
 

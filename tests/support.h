@@ -156,6 +156,7 @@ std::vector<T> imag_of(const mxArray* a)
     return p ? std::vector<T>(p, p + mxGetNumberOfElements(a)) : std::vector<T>();
 }
 
+// The bits of a double or a single.
 inline uint64_t bits_of(double v)
 {
     uint64_t b;
@@ -170,8 +171,7 @@ inline uint64_t bits_of(float v)
     return b;
 }
 
-// Identical to the bit, except that any NaN matches any NaN: only its payload is not fixed. A float
-// NaN left by the host where the module wrote nothing still differs from any finite expected value.
+// Identical to the bit, except that any NaN matches any NaN: only its payload is not fixed.
 template <typename T>
 bool same_bits(T a, T b)
 {
@@ -188,18 +188,17 @@ long long first_difference_at(const std::vector<T>& expected, const T* actual)
     return -1;
 }
 
-// The sample at `at` as expected and as found, with the bits of each (16 hexadecimal digits for a
-// double, 8 for a float); empty when at is -1.
+// The sample at `at` as expected and as found, with the bits of each; empty when at is -1.
 template <typename T>
 std::string show_first_difference(const std::vector<T>& expected, const T* actual, long long at)
 {
     if (at < 0)
         return "";
     char text[160];
-    const int digits = 2 * static_cast<int>(sizeof(T));
     std::snprintf(text, sizeof text, "first difference at %lld: expected %a (%0*llx), actual %a (%0*llx)", at,
-        static_cast<double>(expected[at]), digits, static_cast<unsigned long long>(bits_of(expected[at])),
-        static_cast<double>(actual[at]), digits, static_cast<unsigned long long>(bits_of(actual[at])));
+        static_cast<double>(expected[at]), static_cast<int>(2 * sizeof(T)),
+        static_cast<unsigned long long>(bits_of(expected[at])), static_cast<double>(actual[at]),
+        static_cast<int>(2 * sizeof(T)), static_cast<unsigned long long>(bits_of(actual[at])));
     return text;
 }
 
@@ -221,14 +220,15 @@ inline std::vector<double> random_integers(std::mt19937_64& rng, size_t n)
     return x;
 }
 
-// Numbers of type T over a wide range with signed zeros and subnormals (T's smallest, and minus its
-// smallest normal) mixed in, and, when asked, infinities and NaNs; those spread through a whole
-// column, so long columns are better tested without them.
+// Samples of type T over a wide range with signed zeros and subnormals mixed in (the smallest
+// subnormal and minus the smallest normal value of T), and, when asked, infinities and NaNs; those
+// spread through a whole column, so long columns are better tested without them.
 template <typename T>
 std::vector<T> random_samples(std::mt19937_64& rng, size_t n, bool nonfinite = false)
 {
     static const T finite[] = {T(0), -T(0), std::numeric_limits<T>::denorm_min(), -std::numeric_limits<T>::min()};
-    static const T other[] = {INFINITY, -INFINITY, NAN};
+    static const T other[] = {std::numeric_limits<T>::infinity(), -std::numeric_limits<T>::infinity(),
+        std::numeric_limits<T>::quiet_NaN()};
     std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
     std::uniform_int_distribution<int> exponent(-60, 60);
     std::uniform_int_distribution<int> pick(0, 999);
