@@ -4,6 +4,9 @@
 # new one is added here, to the library that really provides it, or kept out of the module.
 quelt_stub(@rpath/libmx.dylib
     _mxCreateDoubleMatrix_730
+    _mxCreateNumericMatrix_730
+    _mxGetData
+    _mxGetImagData
     _mxGetM
     _mxGetN
     _mxGetNumberOfDimensions
@@ -17,6 +20,7 @@ quelt_stub(@rpath/libmx.dylib
     _mxIsEmpty
     _mxIsLogical
     _mxIsNumeric
+    _mxIsSingle
     _mxIsSparse)
 
 quelt_stub(@rpath/libmex.dylib
