@@ -16,25 +16,28 @@ namespace {
 
 using reference::ordering;
 
-// What a good call must give: each column and part by the plain loops.
-void expect_transform(const outcome& r, const std::vector<double>& re, const std::vector<double>& im,
+// What a good call must give: a result of the input's class, each column and part by the plain
+// loops in T's arithmetic.
+template <typename T>
+void expect_transform(const outcome& r, const std::vector<T>& re, const std::vector<T>& im,
     long long rows, long long columns, ordering order)
 {
     ASSERT_FALSE(r.failed) << r.message;
     ASSERT_NE(r.result, nullptr);
+    ASSERT_EQ(mxGetClassID(r.result.get()), class_of<T>());
     const bool vector = rows == 1 || columns == 1;
     const long long n = vector ? rows * columns : rows;
-    std::vector<double> want_re, want_im;
+    std::vector<T> want_re, want_im;
     for (long long c = 0; c < (vector ? 1 : columns); ++c) {
-        const auto y = reference::transform({re.begin() + c * n, re.begin() + (c + 1) * n}, order);
+        const auto y = reference::transform<T>({re.begin() + c * n, re.begin() + (c + 1) * n}, order);
         want_re.insert(want_re.end(), y.begin(), y.end());
         if (!im.empty()) {
-            const auto z = reference::transform({im.begin() + c * n, im.begin() + (c + 1) * n}, order);
+            const auto z = reference::transform<T>({im.begin() + c * n, im.begin() + (c + 1) * n}, order);
             want_im.insert(want_im.end(), z.begin(), z.end());
         }
     }
-    EXPECT_EQ(bit_difference(want_re, real_of(r.result.get())), "") << "real part";
-    EXPECT_EQ(bit_difference(want_im, imag_of(r.result.get())), "") << "imaginary part";
+    EXPECT_EQ(bit_difference(want_re, real_of<T>(r.result.get())), "") << "real part";
+    EXPECT_EQ(bit_difference(want_im, imag_of<T>(r.result.get())), "") << "imaginary part";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -49,18 +52,19 @@ struct creation_case {
     ordering order;
     size_t limit;
     bool refused;
+    bool single = false; // single samples, whose result the host creates through another function
 };
 void PrintTo(const creation_case& c, std::ostream* os) { *os << c.name; }
 
 class ResultCreation : public testing::TestWithParam<creation_case> {};
 
-TEST_P(ResultCreation, EndsWithTheHostsMessageAndLeavesNothing)
+template <typename T>
+void expect_creation(const creation_case& c)
 {
-    const creation_case& c = GetParam();
     std::mt19937_64 rng(12);
-    const std::vector<double> re = random_doubles(rng, c.rows * c.columns);
-    const std::vector<double> im = c.complex_input ? random_doubles(rng, c.rows * c.columns) : std::vector<double>();
-    array x = matrix(c.rows, c.columns, re, im);
+    const std::vector<T> re = random_samples<T>(rng, c.rows * c.columns);
+    const std::vector<T> im = c.complex_input ? random_samples<T>(rng, c.rows * c.columns) : std::vector<T>();
+    array x = typed_matrix<T>(c.rows, c.columns, re, im);
     const long long before = host_live_arrays();
     host_set_array_limit(c.limit);
     outcome r = call_in(x.get(), c.order);
@@ -74,12 +78,21 @@ TEST_P(ResultCreation, EndsWithTheHostsMessageAndLeavesNothing)
         r.result.reset();
     }
     EXPECT_EQ(host_live_arrays(), before);
-    EXPECT_EQ(bit_difference(re, real_of(x.get())), "") << "the input was changed";
-    EXPECT_EQ(bit_difference(im, imag_of(x.get())), "") << "the input was changed";
+    EXPECT_EQ(bit_difference(re, real_of<T>(x.get())), "") << "the input was changed";
+    EXPECT_EQ(bit_difference(im, imag_of<T>(x.get())), "") << "the input was changed";
     expect_transform(call_in(x.get(), c.order), re, im, c.rows, c.columns, c.order);
 }
 
+TEST_P(ResultCreation, EndsWithTheHostsMessageAndLeavesNothing)
+{
+    if (GetParam().single)
+        expect_creation<float>(GetParam());
+    else
+        expect_creation<double>(GetParam());
+}
+
 const size_t sample = sizeof(double);
+const size_t single_sample = sizeof(float);
 
 INSTANTIATE_TEST_SUITE_P(Failures, ResultCreation,
     testing::Values(
@@ -96,7 +109,17 @@ INSTANTIATE_TEST_SUITE_P(Failures, ResultCreation,
         creation_case{"complex_matrix_just_fits", 16, 9, true, ordering::sequency, 16 * 9 * sample, false},
         creation_case{"wide_complex_matrix_for_a_team", 2048, 96, true, ordering::dyadic, 2048 * 96 * sample - 1, true},
         creation_case{"wide_complex_matrix_for_a_team_just_fits", 2048, 96, true, ordering::natural,
-            2048 * 96 * sample, false}),
+            2048 * 96 * sample, false},
+        // A single result is half the size of a double one: the module asks for no more.
+        creation_case{"single_column", 8, 1, false, ordering::sequency, 8 * single_sample - 1, true, true},
+        creation_case{"single_column_just_fits", 8, 1, false, ordering::sequency, 8 * single_sample, false, true},
+        creation_case{"single_complex_row_natural", 1, 64, true, ordering::natural, 64 * single_sample - 1, true, true},
+        creation_case{"single_complex_row_just_fits", 1, 64, true, ordering::dyadic, 64 * single_sample, false, true},
+        creation_case{"single_matrix_dyadic", 64, 40, false, ordering::dyadic, 64 * 40 * single_sample - 1, true, true},
+        creation_case{"single_wide_complex_matrix_for_a_team", 2048, 96, true, ordering::sequency,
+            2048 * 96 * single_sample - 1, true, true},
+        creation_case{"single_wide_complex_matrix_for_a_team_just_fits", 2048, 96, true, ordering::natural,
+            2048 * 96 * single_sample, false, true}),
     [](const testing::TestParamInfo<creation_case>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -144,9 +167,10 @@ outcome with_order(array order)
     return call({x.get(), order.get()});
 }
 
+template <typename T = double>
 outcome creation_refused(long long rows, long long columns)
 {
-    array x = matrix(rows, columns, std::vector<double>(rows * columns, 1.0), std::vector<double>(rows * columns, 2.0));
+    array x = typed_matrix<T>(rows, columns, std::vector<T>(rows * columns, T(1)), std::vector<T>(rows * columns, T(2)));
     host_set_array_limit(4096);
     outcome r = call({x.get()});
     host_set_array_limit(static_cast<size_t>(-1));
@@ -162,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, AfterFailure,
             messages::order_class},
         failure_case{"order_sparse", [] { return with_order(array(mxCreateSparse(1, 1, 1, mxREAL))); }, messages::order_sparse},
         failure_case{"vector_creation", [] { return creation_refused(1024, 1); }, host_refusal(1024, 1)},
-        failure_case{"matrix_creation", [] { return creation_refused(64, 40); }, host_refusal(64, 40)}),
+        failure_case{"matrix_creation", [] { return creation_refused(64, 40); }, host_refusal(64, 40)},
+        failure_case{"single_matrix_creation", [] { return creation_refused<float>(128, 40); }, host_refusal(128, 40)}),
     [](const testing::TestParamInfo<failure_case>& info) { return std::string(info.param.name); });
 
 } // namespace

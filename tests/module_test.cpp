@@ -588,6 +588,103 @@ TEST(Matrix, NoColumnsGivesAnEmptyResultOfTheSameShape)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Single precision: a single input gives a single result of its shape, each column the plain loops
+// run in float, in every order. The host fills a new single array with a float NaN (0x7FC00BAD), so
+// a sample left unwritten cannot pass for a finite one; the inputs here are finite but for the row
+// that asks for non-finite values, whose NaNs reach only the samples they touch.
+
+struct single_case {
+    const char* name;
+    std::vector<mwSize> dims;
+    bool complex_input;
+    bool nonfinite;
+};
+void PrintTo(const single_case& c, std::ostream* os) { *os << c.name; }
+
+class Single : public testing::TestWithParam<single_case> {};
+
+TEST_P(Single, GivesTheFloatPlainLoopsInASingleResult)
+{
+    const single_case& c = GetParam();
+    const long long rows = static_cast<long long>(c.dims[0]);
+    long long count = 1;
+    for (mwSize d : c.dims)
+        count *= static_cast<long long>(d);
+    const long long columns = rows == 0 ? 0 : count / rows;
+    const bool vector = rows == 1 || columns == 1;
+    const long long n = vector ? count : rows;
+    std::mt19937_64 rng(21);
+    const std::vector<float> re = random_floats(rng, count, c.nonfinite);
+    const std::vector<float> im = c.complex_input ? random_floats(rng, count, c.nonfinite) : std::vector<float>();
+    array x = numeric(mxSINGLE_CLASS, c.dims, c.complex_input ? mxCOMPLEX : mxREAL);
+    std::copy(re.begin(), re.end(), static_cast<float*>(mxGetData(x.get())));
+    std::copy(im.begin(), im.end(), static_cast<float*>(mxGetImagData(x.get())));
+    for (ordering order : all_orders) {
+        SCOPED_TRACE(name_of(order));
+        std::vector<float> imag;
+        const std::vector<float> real = transformed<float>(x.get(), order, c.complex_input ? &imag : nullptr);
+        EXPECT_BITS(transform_columns(re, n, order), real);
+        EXPECT_BITS(transform_columns(im, n, order), imag);
+    }
+    EXPECT_BITS(re, real_of<float>(x.get())) << "the input was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Quelt, Single,
+    testing::Values(
+        single_case{"column_2", {2, 1}, false, true},
+        single_case{"column_8", {8, 1}, false, true},
+        single_case{"row_16", {1, 16}, false, true},
+        single_case{"row_64_complex", {1, 64}, true, true},
+        single_case{"column_4096", {4096, 1}, false, false},
+        single_case{"column_2_to_16_complex", {1 << 16, 1}, true, false},
+        single_case{"column_2_to_20", {1 << 20, 1}, false, false},
+        single_case{"matrix_8x3", {8, 3}, false, true},
+        single_case{"matrix_64x33_complex", {64, 33}, true, false},
+        single_case{"matrix_4096x40", {4096, 40}, false, false},
+        single_case{"matrix_1024x7_complex", {1024, 7}, true, false},
+        single_case{"nd_4x2x3", {4, 2, 3}, false, true},
+        single_case{"nd_16x3x2_complex", {16, 3, 2}, true, false},
+        single_case{"no_columns", {8, 0}, false, false},
+        single_case{"no_columns_complex", {8, 0}, true, false}),
+    [](const testing::TestParamInfo<single_case>& info) { return std::string(info.param.name); });
+
+// Single arithmetic, not double rounded at the end: 2^24 + 1 is no float, so the sum rounds to 2^24,
+// where double arithmetic would keep it; and the difference is the float 2^24 - 1.
+TEST(SingleArithmetic, EverySumRoundsToSingle)
+{
+    const std::vector<float> x = {16777216.0f, 1.0f};
+    array input = typed_matrix<float>(2, 1, x);
+    for (ordering order : all_orders)
+        EXPECT_BITS((std::vector<float>{16777216.0f, 16777215.0f}), transformed<float>(input.get(), order)) << name_of(order);
+}
+
+// Through the host a complex single array with an all-zero imaginary part stays complex, its
+// imaginary part transformed to zeros of their own signs.
+TEST(SingleArithmetic, AllZeroImaginaryPartIsTransformedToo)
+{
+    const std::vector<float> re = {1, 2, 3, 4, 5, 6, 7, 8}, im = {0, -0.0f, 0, 0, -0.0f, 0, 0, 0};
+    array input = typed_matrix<float>(8, 1, re, im);
+    for (ordering order : all_orders) {
+        std::vector<float> imag;
+        EXPECT_BITS(reference::transform<float>(re, order), transformed<float>(input.get(), order, &imag));
+        EXPECT_BITS(reference::transform<float>(im, order), imag);
+    }
+}
+
+// The order argument's class never decides the result's: a double input with a single order stays
+// double, and a single input with a double order stays single.
+TEST(SingleArithmetic, TheOrderArgumentLeavesTheClassAlone)
+{
+    array two(mxCreateNumericMatrix(1, 1, mxSINGLE_CLASS, mxREAL));
+    *static_cast<float*>(mxGetData(two.get())) = 2.0f;
+    array double_input = column(iota(8));
+    array single_input = typed_matrix<float>(8, 1, std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8});
+    EXPECT_BITS(reference::transform(iota(8), ordering::natural), transformed(double_input.get(), two.get()));
+    EXPECT_BITS(reference::transform<float>({1, 2, 3, 4, 5, 6, 7, 8}, ordering::natural),
+        transformed<float>(single_input.get(), scalar(2.0).get()));
+}
+
+// ---------------------------------------------------------------------------------------------
 // The longest vectors, every order, real and imaginary parts.
 
 TEST(Module, LongVectorsMatchThePlainLoopsInBothOrders)

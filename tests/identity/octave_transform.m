@@ -3,24 +3,26 @@
 %   octave-cli --no-gui --quiet --norc octave_transform.m MODULE_DIR IN OUT
 1;
 
-function values = read_doubles(path, count)
+% Reads COUNT samples of class KIND ('double' or 'single') into an array of that class.
+function values = read_samples(path, count, kind)
   fid = fopen(path, 'r', 'ieee-le');
   if fid < 0
     error('cannot read %s', path);
   end
-  values = fread(fid, Inf, 'double');
+  values = fread(fid, Inf, [kind '=>' kind]);
   fclose(fid);
   if numel(values) != count
     error('%s does not hold %d samples', path, count);
   end
 end
 
-function write_doubles(path, values)
+% Writes the samples in their own class.
+function write_samples(path, values)
   fid = fopen(path, 'w', 'ieee-le');
   if fid < 0
     error('cannot write %s', path);
   end
-  fwrite(fid, values, 'double');
+  fwrite(fid, values, class(values));
   fclose(fid);
 end
 
@@ -29,16 +31,17 @@ args = argv();
 addpath(module_dir);
 
 cases = fopen(fullfile(in, 'cases.txt'), 'r');
-entries = textscan(cases, '%s %d %d %d');
+entries = textscan(cases, '%s %d %d %d %s');
 fclose(cases);
 results = fopen(fullfile(out, 'results.txt'), 'w');
 for c = 1:numel(entries{1})
   name = entries{1}{c};
   rows = double(entries{2}(c));
   columns = double(entries{3}(c));
-  x = reshape(read_doubles(fullfile(in, [name '.re']), rows * columns), rows, columns);
+  kind = entries{5}{c};
+  x = reshape(read_samples(fullfile(in, [name '.re']), rows * columns, kind), rows, columns);
   if entries{4}(c)
-    x = complex(x, reshape(read_doubles(fullfile(in, [name '.im']), rows * columns), rows, columns));
+    x = complex(x, reshape(read_samples(fullfile(in, [name '.im']), rows * columns, kind), rows, columns));
   end
   for order = {'sequency', 'natural', 'dyadic'}
     switch order{1}
@@ -50,11 +53,11 @@ for c = 1:numel(entries{1})
         y = quelt(x, 'dyadic');
     end
     result = [name '.' order{1}];
-    write_doubles(fullfile(out, [result '.re']), real(y));
+    write_samples(fullfile(out, [result '.re']), real(y));
     if iscomplex(y)
-      write_doubles(fullfile(out, [result '.im']), imag(y));
+      write_samples(fullfile(out, [result '.im']), imag(y));
     end
-    fprintf(results, '%s %d %d %d\n', result, size(y, 1), size(y, 2), iscomplex(y));
+    fprintf(results, '%s %d %d %d %s\n', result, size(y, 1), size(y, 2), iscomplex(y), class(y));
   end
 end
 fclose(results);

@@ -1,15 +1,16 @@
 // The same fixed inputs through every platform's module, the results compared sample by sample: the
-// same 64 bits, except that a NaN matches any NaN (IEEE 754 leaves a NaN result's sign and payload
+// same 64 bits (32 for a single result), except that a NaN matches any NaN (IEEE 754 leaves a NaN result's sign and payload
 // open, and x86-64 and AArch64 make different ones). A NaN against a number is a difference.
 //
 //   quelt_identity inputs DIR                  writes the fixed inputs to DIR
 //   quelt_identity transform MODULE IN OUT     transforms them with MODULE through the stand-in host
 //   quelt_identity compare DIR DIR...          fails unless every DIR holds the first DIR's results
 //
-// A folder of inputs holds cases.txt, one line "name rows columns complex" per input, and for each
-// input name.re (and name.im when complex): the samples as little-endian doubles in column-major
-// order. A folder of results holds results.txt, one line per input and order, "name.order rows
-// columns complex", and the samples of each result the same way. octave_transform.m writes the same
+// A folder of inputs holds cases.txt, one line "name rows columns complex class" per input (class
+// double or single), and for each input name.re (and name.im when complex): the samples as
+// little-endian doubles or singles in column-major order. A folder of results holds results.txt,
+// one line per input and order, "name.order rows columns complex class", and the samples of each
+// result the same way. octave_transform.m writes the same
 // for the Octave module.
 #include "../support.h"
 
@@ -29,8 +30,15 @@ struct samples {
     std::string name;
     long long rows = 0, columns = 0;
     bool complex = false;
+    // Single samples are held here widened to double, which is exact, and stored as singles.
+    bool single = false;
     std::vector<double> re, im;
 };
+
+const char* class_name(bool single)
+{
+    return single ? "single" : "double";
+}
 
 // Every input is called in each order: as quelt(x), quelt(x, 2) and quelt(x, 'dyadic').
 const char* const orders[] = {"sequency", "natural", "dyadic"};
@@ -40,11 +48,15 @@ std::vector<samples> fixed_inputs()
     std::mt19937_64 rng(20240229);
     std::vector<samples> inputs;
     auto add = [&](std::string name, long long rows, long long columns, std::vector<double> re,
-                   std::vector<double> im = {}) {
+                   std::vector<double> im = {}, bool single = false) {
         const bool complex = !im.empty();
-        inputs.push_back({std::move(name), rows, columns, complex, std::move(re), std::move(im)});
+        inputs.push_back({std::move(name), rows, columns, complex, single, std::move(re), std::move(im)});
     };
     auto random = [&](long long count, bool nonfinite = false) { return random_doubles(rng, count, nonfinite); };
+    auto random_single = [&](long long count, bool nonfinite = false) {
+        const std::vector<float> x = random_floats(rng, count, nonfinite);
+        return std::vector<double>(x.begin(), x.end());
+    };
 
     add("eight", 8, 1, {1, 2, 3, 4, 5, 6, 7, 8});
     add("signed_zeros", 4, 1, {-0.0, -0.0, -0.0, -0.0});
@@ -73,6 +85,29 @@ std::vector<samples> fixed_inputs()
     add("matrix_256x33_nonfinite_complex", 256, 33, random(256 * 33, true), random(256 * 33, true));
     add("matrix_4096x16", 4096, 16, random(4096 * 16));
     add("matrix_512x128_complex", 512, 128, random(512 * 128), random(512 * 128));
+
+    // The same kinds in single precision, whose sums round to single on every platform.
+    const bool single = true;
+    add("eight_single", 8, 1, {1, 2, 3, 4, 5, 6, 7, 8}, {}, single);
+    add("signed_zeros_single_complex", 4, 1, {-0.0, 0.0, -0.0, -0.0}, {1.0, 1.0, -0.0, -0.0}, single);
+    const double single_big = 3.0e38;
+    std::vector<double> single_edges = random_single(16 * 6);
+    for (int i = 0; i < 16; ++i) {
+        single_edges[4 * 16 + i] = -0.0;
+        single_edges[5 * 16 + i] = i % 3 ? single_big : -single_big / 4;
+    }
+    single_edges[1 * 16 + 5] = inf;
+    single_edges[2 * 16 + 0] = -inf;
+    single_edges[2 * 16 + 9] = inf;
+    single_edges[3 * 16 + 14] = NAN;
+    add("edge_values_single", 16, 6, single_edges, {}, single);
+    add("row_2_to_16_single", 1, 1 << 16, random_single(1 << 16), {}, single);
+    add("column_2_to_16_complex_single", 1 << 16, 1, random_single(1 << 16), random_single(1 << 16), single);
+    add("column_1024_nonfinite_single", 1024, 1, random_single(1024, true), {}, single);
+    add("matrix_256x33_nonfinite_complex_single", 256, 33, random_single(256 * 33, true), random_single(256 * 33, true),
+        single);
+    add("matrix_4096x16_single", 4096, 16, random_single(4096 * 16), {}, single);
+    add("matrix_512x128_complex_single", 512, 128, random_single(512 * 128), random_single(512 * 128), single);
     return inputs;
 }
 
@@ -82,22 +117,26 @@ std::vector<samples> fixed_inputs()
     std::exit(1);
 }
 
-void write_doubles(const std::string& path, const std::vector<double>& values)
+// The samples stored as numbers of type T.
+template <typename T>
+void write_numbers(const std::string& path, const std::vector<double>& values)
 {
+    const std::vector<T> stored(values.begin(), values.end());
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(values.data()), std::streamsize(values.size() * sizeof(double)));
+    out.write(reinterpret_cast<const char*>(stored.data()), std::streamsize(stored.size() * sizeof(T)));
     if (!out)
         fail("cannot write " + path);
 }
 
-std::vector<double> read_doubles(const std::string& path, long long count)
+template <typename T>
+std::vector<double> read_numbers(const std::string& path, long long count)
 {
     std::ifstream in(path, std::ios::binary);
-    std::vector<double> values(count);
-    in.read(reinterpret_cast<char*>(values.data()), std::streamsize(count * sizeof(double)));
+    std::vector<T> stored(count);
+    in.read(reinterpret_cast<char*>(stored.data()), std::streamsize(count * sizeof(T)));
     if (!in || in.peek() != std::char_traits<char>::eof())
-        fail(path + " does not hold " + std::to_string(count) + " samples");
-    return values;
+        fail(path + " does not hold " + std::to_string(count) + " " + class_name(sizeof(T) == sizeof(float)) + " samples");
+    return std::vector<double>(stored.begin(), stored.end());
 }
 
 // The lines of a manifest, by name, with the samples left unread.
@@ -109,8 +148,10 @@ std::vector<samples> read_manifest(const std::string& path)
     std::vector<samples> entries;
     samples s;
     int complex;
-    while (in >> s.name >> s.rows >> s.columns >> complex) {
+    std::string class_of_samples;
+    while (in >> s.name >> s.rows >> s.columns >> complex >> class_of_samples) {
         s.complex = complex != 0;
+        s.single = class_of_samples == "single";
         entries.push_back(s);
     }
     return entries;
@@ -120,23 +161,44 @@ void write_manifest(const std::string& path, const std::vector<samples>& entries
 {
     std::ofstream out(path);
     for (const samples& s : entries)
-        out << s.name << ' ' << s.rows << ' ' << s.columns << ' ' << (s.complex ? 1 : 0) << '\n';
+        out << s.name << ' ' << s.rows << ' ' << s.columns << ' ' << (s.complex ? 1 : 0) << ' ' << class_name(s.single)
+            << '\n';
     if (!out)
         fail("cannot write " + path);
 }
 
 void write_samples(const std::string& dir, const samples& s)
 {
-    write_doubles(dir + "/" + s.name + ".re", s.re);
+    const auto write = s.single ? write_numbers<float> : write_numbers<double>;
+    write(dir + "/" + s.name + ".re", s.re);
     if (s.complex)
-        write_doubles(dir + "/" + s.name + ".im", s.im);
+        write(dir + "/" + s.name + ".im", s.im);
 }
 
 void read_samples(const std::string& dir, samples& s)
 {
-    s.re = read_doubles(dir + "/" + s.name + ".re", s.rows * s.columns);
+    const auto read = s.single ? read_numbers<float> : read_numbers<double>;
+    s.re = read(dir + "/" + s.name + ".re", s.rows * s.columns);
     if (s.complex)
-        s.im = read_doubles(dir + "/" + s.name + ".im", s.rows * s.columns);
+        s.im = read(dir + "/" + s.name + ".im", s.rows * s.columns);
+}
+
+// The input as the host holds it, in its own precision.
+array host_array(const samples& x)
+{
+    if (!x.single)
+        return matrix(x.rows, x.columns, x.re, x.im);
+    return typed_matrix<float>(x.rows, x.columns, std::vector<float>(x.re.begin(), x.re.end()),
+        std::vector<float>(x.im.begin(), x.im.end()));
+}
+
+// A result's part, widened to double when it is single.
+std::vector<double> part_of(const mxArray* y, bool imaginary)
+{
+    if (!mxIsSingle(y))
+        return imaginary ? imag_of(y) : real_of(y);
+    const std::vector<float> part = imaginary ? imag_of<float>(y) : real_of<float>(y);
+    return std::vector<double>(part.begin(), part.end());
 }
 
 int write_inputs(const std::string& dir)
@@ -157,7 +219,7 @@ int transform(const std::string& module_path, const std::string& in, const std::
     std::vector<samples> results;
     for (samples x : read_manifest(in + "/cases.txt")) {
         read_samples(in, x);
-        array input = matrix(x.rows, x.columns, x.re, x.im);
+        array input = host_array(x);
         array natural = scalar(2.0), dyadic(mxCreateString("dyadic"));
         for (const char* order : orders) {
             const std::string name = order;
@@ -171,8 +233,9 @@ int transform(const std::string& module_path, const std::string& in, const std::
             r.rows = static_cast<long long>(mxGetM(y.get()));
             r.columns = static_cast<long long>(mxGetN(y.get()));
             r.complex = mxIsComplex(y.get());
-            r.re = real_of(y.get());
-            r.im = imag_of(y.get());
+            r.single = mxIsSingle(y.get());
+            r.re = part_of(y.get(), false);
+            r.im = part_of(y.get(), true);
             write_samples(out, r);
             r.re.clear();
             r.im.clear();
@@ -185,17 +248,21 @@ int transform(const std::string& module_path, const std::string& in, const std::
     return 0;
 }
 
-std::string hex(double v)
+// The bits of a sample, a single's shown as the single it was.
+std::string hex(double v, bool single)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits_of(v)));
+    if (single)
+        std::snprintf(text, sizeof text, "%08llx", static_cast<unsigned long long>(bits_of(static_cast<float>(v))));
+    else
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits_of(v)));
     return text;
 }
 
 // Tells how part of one result differs from the first folder's; true when it does not. NaNs whose
 // bits differ are counted, and told, but are no difference.
 bool same_part(const std::string& what, const std::vector<double>& expected, const std::vector<double>& actual,
-    long long& other_nans)
+    bool single, long long& other_nans)
 {
     long long differences = 0, first = -1;
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -209,8 +276,8 @@ bool same_part(const std::string& what, const std::vector<double>& expected, con
     }
     if (differences)
         std::cout << "DIFFERENT: " << what << ": " << differences << " of " << expected.size()
-                  << " samples, first at " << first << ": " << hex(expected[first]) << " against "
-                  << hex(actual[first]) << "\n";
+                  << " samples, first at " << first << ": " << hex(expected[first], single) << " against "
+                  << hex(actual[first], single) << "\n";
     return differences == 0;
 }
 
@@ -238,18 +305,20 @@ int compare(const std::vector<std::string>& dirs)
                 continue;
             }
             samples actual = found->second;
-            if (actual.rows != expected.rows || actual.columns != expected.columns || actual.complex != expected.complex) {
+            if (actual.rows != expected.rows || actual.columns != expected.columns || actual.complex != expected.complex
+                || actual.single != expected.single) {
                 std::cout << "DIFFERENT: " << what << " is " << actual.rows << "x" << actual.columns
-                          << (actual.complex ? " complex" : " real") << ", expected " << expected.rows << "x"
-                          << expected.columns << (expected.complex ? " complex" : " real") << "\n";
+                          << (actual.complex ? " complex " : " real ") << class_name(actual.single) << ", expected "
+                          << expected.rows << "x" << expected.columns << (expected.complex ? " complex " : " real ")
+                          << class_name(expected.single) << "\n";
                 ++failures;
                 continue;
             }
             read_samples(dirs[0], expected);
             read_samples(dirs[d], actual);
             long long other_nans = 0;
-            const bool same = same_part(what + " real part", expected.re, actual.re, other_nans)
-                & same_part(what + " imaginary part", expected.im, actual.im, other_nans);
+            const bool same = same_part(what + " real part", expected.re, actual.re, expected.single, other_nans)
+                & same_part(what + " imaginary part", expected.im, actual.im, expected.single, other_nans);
             failures += !same;
             if (other_nans)
                 std::cout << "NaN bits differ (allowed): " << what << ": " << other_nans << " samples\n";
