@@ -1,7 +1,9 @@
 // Whole calls through the stand-in host, the module against a module made from the plain loops of
 // tests/reference.h (bench/plain_quelt.cpp): vectors of 2^1 ... 2^24 samples in both orders, and a real 2^12 x 2^12
 // matrix on 1, 2, 4, ... threads up to all the processors. Nanoseconds per sample, the ratio to the
-// plain module in the same run.
+// plain module in the same run. Beside each, the same call on single samples (fast_single, as a
+// multiple of the double call's time); and the single matrix against a call that only copies its
+// 64 MiB into the result the host creates, on the same team: what no transform of it can beat.
 //
 // The stand-in host takes its arrays from calloc. With glibc's defaults a call ends with the top of
 // the heap going back to the system, and the next call faults its result in again, page by page
@@ -46,20 +48,23 @@ mex_function open_module(const char* variable)
     return host_module_entry(module);
 }
 
+// Random samples of type T (double or float) in an array of its class.
+template <typename T>
 mxArray* random_matrix(long long rows, long long columns)
 {
-    mxArray* a = mxCreateDoubleMatrix(rows, columns, mxREAL);
+    mxArray* a = mxCreateNumericMatrix(rows, columns, sizeof(T) == sizeof(float) ? mxSINGLE_CLASS : mxDOUBLE_CLASS, mxREAL);
     std::mt19937_64 rng(1);
     std::uniform_real_distribution<double> value(-1.0, 1.0);
-    double* p = mxGetPr(a);
+    T* p = static_cast<T*>(mxGetData(a));
     for (long long i = 0; i < rows * columns; ++i)
-        p[i] = value(rng);
+        p[i] = static_cast<T>(value(rng));
     return a;
 }
 
+template <typename T = double>
 void whole_call(benchmark::State& state, mex_function* entry, long long rows, long long columns, double order)
 {
-    mxArray* x = random_matrix(rows, columns);
+    mxArray* x = random_matrix<T>(rows, columns);
     mxArray* o = mxCreateDoubleMatrix(1, 1, mxREAL);
     *mxGetPr(o) = order;
     const mxArray* inputs[2] = {x, o};
@@ -77,6 +82,26 @@ void whole_call(benchmark::State& state, mex_function* entry, long long rows, lo
     state.counters["units"] = static_cast<double>(rows * columns);
 }
 
+// A call that only copies a 4096 x 4096 single matrix into a result the host creates, its columns
+// split over the team as the module splits them: the bytes every transform of it must move.
+void copy_call(benchmark::State& state, int threads)
+{
+    const long long rows = 4096, columns = 4096;
+    mxArray* x = random_matrix<float>(rows, columns);
+    const float* from = static_cast<const float*>(mxGetData(x));
+    for (auto _ : state) {
+        mxArray* y = mxCreateNumericMatrix(rows, columns, mxSINGLE_CLASS, mxREAL);
+        float* to = static_cast<float*>(mxGetData(y));
+#pragma omp parallel for schedule(static) num_threads(threads)
+        for (long long c = 0; c < columns; ++c)
+            std::memcpy(to + c * rows, from + c * rows, rows * sizeof(float));
+        benchmark::DoNotOptimize(to);
+        mxDestroyArray(y);
+    }
+    mxDestroyArray(x);
+    state.counters["units"] = static_cast<double>(rows * columns);
+}
+
 void register_all()
 {
     const char* order_names[2] = {"sequency", "natural"};
@@ -90,6 +115,8 @@ void register_all()
                 [=](benchmark::State& s) { whole_call(s, &plain_entry, n, 1, order); });
             benchmark::RegisterBenchmark((name + "/fast" + size).c_str(),
                 [=](benchmark::State& s) { whole_call(s, &fast_entry, n, 1, order); });
+            benchmark::RegisterBenchmark((name + "/fast_single" + size).c_str(),
+                [=](benchmark::State& s) { whole_call<float>(s, &fast_entry, n, 1, order); });
         }
     }
     const int processors = omp_get_num_procs();
@@ -106,6 +133,21 @@ void register_all()
                 })
                 ->UseRealTime();
         }
+        benchmark::RegisterBenchmark((std::string("matrix 4096x4096/fast_single") + size).c_str(),
+            [=](benchmark::State& s) {
+                omp_set_num_threads(threads);
+                whole_call<float>(s, &fast_entry, 4096, 4096, 1.0);
+            })
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("matrix 4096x4096 single/copy") + size).c_str(),
+            [=](benchmark::State& s) { copy_call(s, threads); })
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("matrix 4096x4096 single/fast") + size).c_str(),
+            [=](benchmark::State& s) {
+                omp_set_num_threads(threads);
+                whole_call<float>(s, &fast_entry, 4096, 4096, 1.0);
+            })
+            ->UseRealTime();
         if (threads == processors)
             break;
     }

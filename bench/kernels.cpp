@@ -1,7 +1,8 @@
 // The transform of one column alone, n = 2^1 ... 2^24, in each order: the plain loops, the module's
 // dispatched kernels and their two-lane forms, in nanoseconds per butterfly, with the ratio to the
-// plain loops and, for sequency and dyadic order, the time as a multiple of natural order's, all
-// measured in the same run. Then a 4096 x 4096 matrix on 1 ... all threads beside a parallel copy of
+// plain loops and, for sequency and dyadic order, the time as a multiple of natural order's; and the
+// dispatched kernels on single samples (the forms named ..._single), as a multiple of the same
+// kernel's time on doubles; all measured in the same run. Then a 4096 x 4096 matrix on 1 ... all threads beside a parallel copy of
 // its 128 MiB, the most any transform of it could hope for.
 #include "../src/quelt.cpp"
 
@@ -50,7 +51,7 @@ void natural_fast(const double* in, double* out, long long n, long long (*)(long
 
 void natural_two_lanes(const double* in, double* out, long long n, long long (*)(long long), long long)
 {
-    fwht_two_lanes(in, out, n);
+    fwht_narrow(in, out, n);
 }
 
 template <ordering Order>
@@ -59,7 +60,7 @@ void relabelled_two_lanes(const double* in, double* out, long long n, long long 
     if (n < 64)
         fwht_relabelled_plain<Order>(in, out, n, bitreverse, shift);
     else
-        fwht_relabelled_two_lanes<Order>(in, out, n, bitreverse, shift, first_pass_for(n));
+        fwht_relabelled_narrow<Order>(in, out, n, bitreverse, shift, first_pass_for<double>(n));
 }
 
 // The first pass of the relabelled network alone, as the dispatched kernel takes it for n, and the
@@ -70,7 +71,7 @@ __attribute__((target("avx2"))) void first_pass_alone(const double* in, double* 
     long long offset[8];
     for (int t = 0; t < 8; ++t)
         offset[t] = bit_reversal(t, bitreverse, shift);
-    const first_pass_shape shape = first_pass_for(n);
+    const first_pass_shape shape = first_pass_for<double>(n);
     if (n < 64)
         return;
     if (shape.store == store_kind::streaming)
@@ -86,35 +87,51 @@ __attribute__((target("avx2"))) void streaming_copy(const double* in, double* ou
     streamed_stores_visible();
 }
 
-typedef void (*column_transform)(const double*, double*, long long, long long (*)(long long), long long);
+template <typename T>
+using column_transform_of = void (*)(const T*, T*, long long, long long (*)(long long), long long);
+typedef column_transform_of<double> column_transform;
+
+// The dispatched kernels on single samples: the module's entry points for float, nothing else.
+void natural_single(const float* in, float* out, long long n, long long (*)(long long), long long)
+{
+    fwht(in, out, n);
+}
+
+template <ordering Order>
+void relabelled_single(const float* in, float* out, long long n, long long (*bitreverse)(long long), long long shift)
+{
+    fwht_relabelled<Order>(in, out, n, bitreverse, shift);
+}
 
 // Columns as a host allocates them: 16 bytes past a 32-byte boundary once they are long.
+template <typename T = double>
 struct column_pair {
     explicit column_pair(long long n)
-        : in(new double[n])
-        , out(new double[n])
+        : in(new T[n])
+        , out(new T[n])
     {
         std::mt19937_64 rng(1);
         std::uniform_real_distribution<double> value(-1.0, 1.0);
         for (long long i = 0; i < n; ++i)
-            in[i] = out[i] = value(rng);
+            in[i] = out[i] = static_cast<T>(value(rng));
     }
     ~column_pair()
     {
         delete[] in;
         delete[] out;
     }
-    double* in;
-    double* out;
+    T* in;
+    T* out;
 };
 
-void transform(benchmark::State& state, column_transform run)
+template <typename T>
+void transform(benchmark::State& state, column_transform_of<T> run)
 {
     const int k = static_cast<int>(state.range(0));
     const long long n = 1LL << k;
     long long shift;
     long long (*reverse)(long long) = width_for(k, &shift);
-    column_pair data(n);
+    column_pair<T> data(n);
     for (auto _ : state) {
         run(data.in, data.out, n, reverse, shift);
         benchmark::DoNotOptimize(data.out);
@@ -131,7 +148,7 @@ void matrix(benchmark::State& state, column_transform run)
     const int threads = static_cast<int>(state.range(0));
     long long shift;
     long long (*reverse)(long long) = width_for(12, &shift);
-    column_pair data(total);
+    column_pair<> data(total);
     for (auto _ : state) {
 #pragma omp parallel for schedule(static) num_threads(threads)
         for (long long offset = 0; offset < total; offset += rows)
@@ -174,20 +191,29 @@ void register_all()
         {"first_pass", first_pass_alone}};
     const form dyadic[] = {{"plain", plain_loops<false>}, {"natural", natural_fast},
         {"fast", fwht_relabelled<ordering::dyadic>}, {"two_lanes", relabelled_two_lanes<ordering::dyadic>}};
+    // Each family's dispatched kernel on single samples, named for the double form it is set against.
     const struct {
         const char* name;
         const form* forms;
         int count;
-    } families[] = {{"natural", natural, 5}, {"sequency", sequency, 5}, {"dyadic", dyadic, 4}};
+        const char* single_name;
+        column_transform_of<float> single;
+    } families[] = {{"natural", natural, 5, "natural_single", natural_single},
+        {"sequency", sequency, 5, "fast_single", relabelled_single<ordering::sequency>},
+        {"dyadic", dyadic, 4, "fast_single", relabelled_single<ordering::dyadic>}};
     for (const auto& family : families)
-        for (int k = 1; k <= 24; ++k)
+        for (int k = 1; k <= 24; ++k) {
+            const std::string size = "/2^" + std::to_string(k);
             for (int f = 0; f < family.count; ++f) {
                 const column_transform run = family.forms[f].run;
-                benchmark::RegisterBenchmark(
-                    (std::string(family.name) + "/" + family.forms[f].name + "/2^" + std::to_string(k)).c_str(),
-                    [run](benchmark::State& s) { transform(s, run); })
+                benchmark::RegisterBenchmark((std::string(family.name) + "/" + family.forms[f].name + size).c_str(),
+                    [run](benchmark::State& s) { transform<double>(s, run); })
                     ->Arg(k);
             }
+            benchmark::RegisterBenchmark((std::string(family.name) + "/" + family.single_name + size).c_str(),
+                [run = family.single](benchmark::State& s) { transform<float>(s, run); })
+                ->Arg(k);
+        }
     const form whole[] = {{"plain", copy_column}, {"natural", natural_fast}, {"sequency", fwht_relabelled<ordering::sequency>},
         {"dyadic", fwht_relabelled<ordering::dyadic>}};
     std::vector<int> teams;

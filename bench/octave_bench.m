@@ -6,6 +6,8 @@
 % matrix fits in memory. Seconds per call, the best of five rounds; all in one run:
 % - a column of n random doubles, n = 2^3 ... 2^24, every order;
 % - a complex column, n = 2^10, 2^16, 2^20, 2^22;
+% - a single column beside the same values in double, n = 2^10, 2^16, 2^20, 2^22, 2^24, every order
+%   (a single input is transformed in single arithmetic and gives a single result);
 % - a 2^16 x 64 matrix on teams of 1 and 8 threads, each in an octave-cli of its own (the OpenMP
 %   runtime reads OMP_NUM_THREADS when Octave starts);
 % - the memory a call of 2^24 samples adds to the process at its peak, in arrays of the input's size.
@@ -163,6 +165,28 @@ for row = 1:numel(complex_sizes)
 end
 write_table(fullfile(results, 'octave_complex.tsv'), 'quelt in Octave, seconds per call on a complex column', ...
             complex_names, complex_times);
+
+% ---- single precision ---------------------------------------------------------------------------
+single_sizes = [10 16 20 22 24];
+single_names = {'n', 'double_sequency', 'single_sequency', 'single_natural', 'single_dyadic', 'mex_single_sequency'};
+single_times = NaN(numel(single_sizes), numel(single_names));
+printf('\nSingle vectors: seconds per call on one column of n random singles, beside the same in double\n');
+printf('%9s %10s %10s %10s %10s %10s %8s %8s\n', 'n', 'double', 'quelt(s)', 'quelt(s,2)', 'dyadic', 'mex(s)', ...
+       's/d', 'mex s/d');
+for row = 1:numel(single_sizes)
+  n = 2 ^ single_sizes(row);
+  x = 2 * rand(n, 1) - 1;
+  s = single(x);
+  if ~strcmp(class(quelt(s)), 'single') || ~isequal(quelt(s), quelt_mex(s))
+    error('the entries differ on a single column at n = %d', n);
+  end
+  single_times(row, :) = [n, time_call(@() quelt(x)), time_call(@() quelt(s)), time_call(@() quelt(s, 2)), ...
+                          time_call(@() quelt(s, 'dyadic')), time_call(@() quelt_mex(s))];
+  printf('%9d %10.3g %10.3g %10.3g %10.3g %10.3g %8.2f %8.2f\n', single_times(row, :), ...
+         single_times(row, 3) / single_times(row, 2), single_times(row, 6) / single_times(row, 2));
+end
+write_table(fullfile(results, 'octave_single.tsv'), 'quelt in Octave, seconds per call on a single column and on its double', ...
+            single_names, single_times);
 
 % ---- the matrix on teams of 1 and 8 -----------------------------------------------------------
 octave = fullfile(OCTAVE_HOME(), 'bin', 'octave-cli');

@@ -1,9 +1,11 @@
 // Prints each benchmark as time per unit of work (a butterfly, an element, a sample) and as the
 // ratio to the plain form of the same family and size, measured earlier in the same run (the median
 // of the repetitions, when there are several). Names are
-// "family/form/size"; the plain form is named "plain" and is registered before the others. Where a
+// "family/form/size"; the plain form is named "plain" (or "copy", where the family is set against
+// a copy of its bytes) and is registered before the others. Where a
 // family also has a form named "natural", registered second, the others' time is also given as a
-// multiple of its time. With
+// multiple of its time. A form named X_single (single samples) is also given as a multiple of form
+// X of the same family and size (double samples), registered before it. With
 // --table=FILE the same lines go to FILE as tab-separated columns, for the plot.
 #pragma once
 
@@ -29,9 +31,11 @@ public:
     {
         std::printf("%d cpus at %.0f MHz%s\n", context.cpu_info.num_cpus, context.cpu_info.cycles_per_second / 1e6,
             context.cpu_info.scaling == benchmark::CPUInfo::ENABLED ? ", frequency scaling on" : "");
-        std::printf("%-34s %14s %16s %10s %12s\n", "benchmark", "per call", unit_.c_str(), "vs plain", "of natural");
+        std::printf("%-34s %14s %16s %10s %12s %10s\n", "benchmark", "per call", unit_.c_str(), "vs plain", "of natural",
+            "of double");
         if (table_)
-            std::fprintf(table_, "family\tform\tsize\tns_per_call\tns_per_unit\tratio_to_plain\ttimes_natural\n");
+            std::fprintf(table_,
+                "family\tform\tsize\tns_per_call\tns_per_unit\tratio_to_plain\ttimes_natural\ttimes_double\n");
         return true;
     }
 
@@ -54,7 +58,7 @@ public:
             const auto units = run.counters.find("units");
             const double per_unit = per_call / (units == run.counters.end() ? 1.0 : double(units->second));
             const std::string key = family + "/" + size;
-            if (form == "plain")
+            if (form == "plain" || form == "copy")
                 plain_[key] = per_unit;
             if (form == "natural")
                 natural_[key] = per_unit;
@@ -68,19 +72,27 @@ public:
             char ratio_text[32] = "";
             if (ratio > 0)
                 std::snprintf(ratio_text, sizeof ratio_text, "%.2fx", ratio);
-            std::printf("%-34s %11.0f ns %13.3f ns %10s %12s\n", (family + " " + form + " " + size).c_str(), per_call,
-                per_unit, ratio_text, natural_text);
+            forms_[key + "/" + form] = per_unit;
+            const std::string suffix = "_single";
+            const bool single = form.size() > suffix.size() && form.compare(form.size() - suffix.size(), suffix.size(), suffix) == 0;
+            const auto as_double = single ? forms_.find(key + "/" + form.substr(0, form.size() - suffix.size())) : forms_.end();
+            const double times_double = as_double == forms_.end() ? 0.0 : per_unit / as_double->second;
+            char double_text[32] = "";
+            if (times_double > 0)
+                std::snprintf(double_text, sizeof double_text, "%.2fx", times_double);
+            std::printf("%-34s %11.0f ns %13.3f ns %10s %12s %10s\n", (family + " " + form + " " + size).c_str(), per_call,
+                per_unit, ratio_text, natural_text, double_text);
             std::fflush(stdout);
             if (table_)
-                std::fprintf(table_, "%s\t%s\t%s\t%.1f\t%.5f\t%.4f\t%.4f\n", family.c_str(), form.c_str(), size.c_str(),
-                    per_call, per_unit, ratio, times_natural);
+                std::fprintf(table_, "%s\t%s\t%s\t%.1f\t%.5f\t%.4f\t%.4f\t%.4f\n", family.c_str(), form.c_str(),
+                    size.c_str(), per_call, per_unit, ratio, times_natural, times_double);
         }
     }
 
 private:
     std::string unit_;
     FILE* table_;
-    std::map<std::string, double> plain_, natural_;
+    std::map<std::string, double> plain_, natural_, forms_;
 };
 
 // Takes --table=FILE out of the arguments, opening FILE for writing into *table (left null when the
