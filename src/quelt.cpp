@@ -1523,6 +1523,11 @@ static bool is_single_class(sample_class kind)
     return kind == sample_class::real_single || kind == sample_class::complex_single;
 }
 
+static bool is_complex_class(sample_class kind)
+{
+    return kind == sample_class::complex_double || kind == sample_class::complex_single;
+}
+
 // One call as the argument contract reads it from either host: the class of the samples, the shape
 // (rows by the product of the other dimensions), the transform length n = 2^bits, and the order.
 struct call_description {
@@ -1636,7 +1641,7 @@ void QUELT::order_dyadic(const T* in, T* out, long long n) const
 template <typename T>
 void QUELT::plan(const call_description& call, long long width)
 {
-    is_complex = call.kind == sample_class::complex_double || call.kind == sample_class::complex_single;
+    is_complex = is_complex_class(call.kind);
     is_vector = call.rows == 1 || call.columns == 1;
     length = call.length;
     if (call.order == ordering::natural) {
@@ -1949,49 +1954,40 @@ static Samples uninitialised(long long rows, long long columns)
     }
 }
 
-// Octave's four arrays of samples: their numbers (double or float), how many of those a sample is
-// (2 where the parts are interleaved), and how the input's array is read without a copy.
+// Octave's four arrays of samples, each read where it is, without a copy.
 template <typename Samples>
-struct octave_samples;
-
+static Samples samples_of(const octave_value& value);
 template <>
-struct octave_samples<NDArray> {
-    typedef double number;
-    static const long long width = 1;
-    static NDArray of(const octave_value& value) { return value.array_value(); }
+NDArray samples_of<NDArray>(const octave_value& value) { return value.array_value(); }
+template <>
+ComplexNDArray samples_of<ComplexNDArray>(const octave_value& value) { return value.complex_array_value(); }
+template <>
+FloatNDArray samples_of<FloatNDArray>(const octave_value& value) { return value.float_array_value(); }
+template <>
+FloatComplexNDArray samples_of<FloatComplexNDArray>(const octave_value& value) { return value.float_complex_array_value(); }
+
+// The number (double or float) an element of an array is made of: itself, or each part of a
+// complex one, whose parts are interleaved.
+template <typename T>
+struct number_of {
+    typedef T type;
 };
-
-template <>
-struct octave_samples<ComplexNDArray> {
-    typedef double number;
-    static const long long width = 2;
-    static ComplexNDArray of(const octave_value& value) { return value.complex_array_value(); }
-};
-
-template <>
-struct octave_samples<FloatNDArray> {
-    typedef float number;
-    static const long long width = 1;
-    static FloatNDArray of(const octave_value& value) { return value.float_array_value(); }
-};
-
-template <>
-struct octave_samples<FloatComplexNDArray> {
-    typedef float number;
-    static const long long width = 2;
-    static FloatComplexNDArray of(const octave_value& value) { return value.float_complex_array_value(); }
+template <typename T>
+struct number_of<std::complex<T>> {
+    typedef T type;
 };
 
 template <typename Samples>
 void QUELT::transform_call(const call_description& call, const octave_value& input, octave_value& result)
 {
-    typedef octave_samples<Samples> samples;
-    typedef typename samples::number number;
-    plan<number>(call, samples::width);
-    const Samples x = samples::of(input);
+    typedef typename Samples::element_type element;
+    typedef typename number_of<element>::type number;
+    const long long width = sizeof(element) / sizeof(number);
+    plan<number>(call, width);
+    const Samples x = samples_of<Samples>(input);
     Samples y = uninitialised<Samples>(call.rows, call.columns);
     transform(call_samples<number>{reinterpret_cast<const number*>(x.data()), reinterpret_cast<number*>(y.fortran_vec()),
-                  nullptr, nullptr, samples::width},
+                  nullptr, nullptr, width},
         call.rows, call.columns);
     // Octave narrows a complex value whose imaginary part is all zero to a real one, as it does a
     // MEX function's result, in either precision.
@@ -2001,20 +1997,12 @@ void QUELT::transform_call(const call_description& call, const octave_value& inp
 QUELT::QUELT(const octave_value_list& args, int nargout, octave_value& result)
 {
     const call_description call = read_call(octave_arguments(args, nargout));
-    switch (call.kind) {
-    case sample_class::real_double:
-        transform_call<NDArray>(call, args(0), result);
-        break;
-    case sample_class::complex_double:
-        transform_call<ComplexNDArray>(call, args(0), result);
-        break;
-    case sample_class::real_single:
-        transform_call<FloatNDArray>(call, args(0), result);
-        break;
-    case sample_class::complex_single:
-        transform_call<FloatComplexNDArray>(call, args(0), result);
-        break;
-    }
+    const bool complex = is_complex_class(call.kind);
+    if (is_single_class(call.kind))
+        complex ? transform_call<FloatComplexNDArray>(call, args(0), result)
+                : transform_call<FloatNDArray>(call, args(0), result);
+    else
+        complex ? transform_call<ComplexNDArray>(call, args(0), result) : transform_call<NDArray>(call, args(0), result);
 }
 
 DEFUN_DLD(quelt, args, nargout, quelt_help)

@@ -64,19 +64,21 @@ std::vector<samples> fixed_inputs()
     // imaginary part here is not.
     add("signed_zeros_complex", 4, 1, {-0.0, 0.0, -0.0, -0.0}, {1.0, 1.0, -0.0, -0.0});
 
-    // One column per kind of edge value: a lone infinity, opposite infinities (NaN where they
-    // meet), a NaN, negative zeros, and sums that overflow.
-    const double inf = INFINITY, big = 1.7e308;
-    std::vector<double> edge_values = random(16 * 6);
-    for (int i = 0; i < 16; ++i) {
-        edge_values[4 * 16 + i] = -0.0;
-        edge_values[5 * 16 + i] = i % 3 ? big : -big / 3;
-    }
-    edge_values[1 * 16 + 5] = inf;
-    edge_values[2 * 16 + 0] = -inf;
-    edge_values[2 * 16 + 9] = inf;
-    edge_values[3 * 16 + 14] = NAN;
-    add("edge_values", 16, 6, edge_values);
+    // One column per kind of edge value among six random columns: a lone infinity, opposite
+    // infinities (NaN where they meet), a NaN, negative zeros, and sums that overflow from big.
+    const double inf = INFINITY;
+    auto with_edges = [&](std::vector<double> edge_values, double big) {
+        for (int i = 0; i < 16; ++i) {
+            edge_values[4 * 16 + i] = -0.0;
+            edge_values[5 * 16 + i] = i % 3 ? big : -big / 3;
+        }
+        edge_values[1 * 16 + 5] = inf;
+        edge_values[2 * 16 + 0] = -inf;
+        edge_values[2 * 16 + 9] = inf;
+        edge_values[3 * 16 + 14] = NAN;
+        return edge_values;
+    };
+    add("edge_values", 16, 6, with_edges(random(16 * 6), 1.7e308));
 
     add("row_2_to_16", 1, 1 << 16, random(1 << 16));
     add("column_2_to_16_complex", 1 << 16, 1, random(1 << 16), random(1 << 16));
@@ -90,17 +92,7 @@ std::vector<samples> fixed_inputs()
     const bool single = true;
     add("eight_single", 8, 1, {1, 2, 3, 4, 5, 6, 7, 8}, {}, single);
     add("signed_zeros_single_complex", 4, 1, {-0.0, 0.0, -0.0, -0.0}, {1.0, 1.0, -0.0, -0.0}, single);
-    const double single_big = 3.0e38;
-    std::vector<double> single_edges = random_single(16 * 6);
-    for (int i = 0; i < 16; ++i) {
-        single_edges[4 * 16 + i] = -0.0;
-        single_edges[5 * 16 + i] = i % 3 ? single_big : -single_big / 4;
-    }
-    single_edges[1 * 16 + 5] = inf;
-    single_edges[2 * 16 + 0] = -inf;
-    single_edges[2 * 16 + 9] = inf;
-    single_edges[3 * 16 + 14] = NAN;
-    add("edge_values_single", 16, 6, single_edges, {}, single);
+    add("edge_values_single", 16, 6, with_edges(random_single(16 * 6), 3.0e38f), {}, single);
     add("row_2_to_16_single", 1, 1 << 16, random_single(1 << 16), {}, single);
     add("column_2_to_16_complex_single", 1 << 16, 1, random_single(1 << 16), random_single(1 << 16), single);
     add("column_1024_nonfinite_single", 1024, 1, random_single(1024, true), {}, single);
