@@ -133,21 +133,17 @@ void register_all()
                 })
                 ->UseRealTime();
         }
-        benchmark::RegisterBenchmark((std::string("matrix 4096x4096/fast_single") + size).c_str(),
-            [=](benchmark::State& s) {
-                omp_set_num_threads(threads);
-                whole_call<float>(s, &fast_entry, 4096, 4096, 1.0);
-            })
-            ->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("matrix 4096x4096 single/copy") + size).c_str(),
+        // The single matrix beside the double one, and again beside the copy of its bytes.
+        const auto single_matrix = [=](benchmark::State& s) {
+            omp_set_num_threads(threads);
+            whole_call<float>(s, &fast_entry, 4096, 4096, 1.0);
+        };
+        benchmark::RegisterBenchmark(("matrix 4096x4096/fast_single" + size).c_str(), single_matrix)->UseRealTime();
+        // The plain form of the single matrix is the copy of its bytes, as in the kernel benchmark.
+        benchmark::RegisterBenchmark(("matrix 4096x4096 single/plain" + size).c_str(),
             [=](benchmark::State& s) { copy_call(s, threads); })
             ->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("matrix 4096x4096 single/fast") + size).c_str(),
-            [=](benchmark::State& s) {
-                omp_set_num_threads(threads);
-                whole_call<float>(s, &fast_entry, 4096, 4096, 1.0);
-            })
-            ->UseRealTime();
+        benchmark::RegisterBenchmark(("matrix 4096x4096 single/fast" + size).c_str(), single_matrix)->UseRealTime();
         if (threads == processors)
             break;
     }

@@ -103,12 +103,13 @@ void relabelled_single(const float* in, float* out, long long n, long long (*bit
     fwht_relabelled<Order>(in, out, n, bitreverse, shift);
 }
 
-// Columns as a host allocates them: 16 bytes past a 32-byte boundary once they are long.
+// Columns as a host allocates them: 16 bytes past a 32-byte boundary once they are long. The copies
+// move whole lines of eight samples, so the shortest columns are given room for one.
 template <typename T = double>
 struct column_pair {
     explicit column_pair(long long n)
-        : in(new T[n])
-        , out(new T[n])
+        : in(new T[n < 16 ? 16 : n])
+        , out(new T[n < 16 ? 16 : n])
     {
         std::mt19937_64 rng(1);
         std::uniform_real_distribution<double> value(-1.0, 1.0);

@@ -171,19 +171,18 @@ single_sizes = [10 16 20 22 24];
 single_names = {'n', 'double_sequency', 'single_sequency', 'single_natural', 'single_dyadic', 'mex_single_sequency'};
 single_times = NaN(numel(single_sizes), numel(single_names));
 printf('\nSingle vectors: seconds per call on one column of n random singles, beside the same in double\n');
-printf('%9s %10s %10s %10s %10s %10s %8s %8s\n', 'n', 'double', 'quelt(s)', 'quelt(s,2)', 'dyadic', 'mex(s)', ...
+printf(['%9s' repmat(' %10s', 1, 5) ' %8s %8s\n'], 'n', 'double', 'quelt(s)', 'quelt(s,2)', 'dyadic', 'mex(s)', ...
        's/d', 'mex s/d');
 for row = 1:numel(single_sizes)
-  n = 2 ^ single_sizes(row);
-  x = 2 * rand(n, 1) - 1;
+  x = 2 * rand(2 ^ single_sizes(row), 1) - 1;
   s = single(x);
   if ~strcmp(class(quelt(s)), 'single') || ~isequal(quelt(s), quelt_mex(s))
-    error('the entries differ on a single column at n = %d', n);
+    error('the entries differ on a single column of 2^%d samples', single_sizes(row));
   end
-  single_times(row, :) = [n, time_call(@() quelt(x)), time_call(@() quelt(s)), time_call(@() quelt(s, 2)), ...
-                          time_call(@() quelt(s, 'dyadic')), time_call(@() quelt_mex(s))];
-  printf('%9d %10.3g %10.3g %10.3g %10.3g %10.3g %8.2f %8.2f\n', single_times(row, :), ...
-         single_times(row, 3) / single_times(row, 2), single_times(row, 6) / single_times(row, 2));
+  calls = {@() quelt(x), @() quelt(s), @() quelt(s, 2), @() quelt(s, 'dyadic'), @() quelt_mex(s)};
+  single_times(row, :) = [numel(x), cellfun(@time_call, calls)];
+  printf(['%9d' repmat(' %10.3g', 1, 5) ' %8.2f %8.2f\n'], single_times(row, :), ...
+         single_times(row, [3 6]) / single_times(row, 2));
 end
 write_table(fullfile(results, 'octave_single.tsv'), 'quelt in Octave, seconds per call on a single column and on its double', ...
             single_names, single_times);

@@ -18,7 +18,8 @@ rows(family, form) = sprintf("< awk -F'\t' '$1 == \"%s\" && $2 == \"%s\"' %s", f
 set title "natural order"
 plot rows("natural", "plain") using (n(stringcolumn(3))):(1 / $5) with linespoints title "plain loop", \
      rows("natural", "two_lanes") using (n(stringcolumn(3))):(1 / $5) with linespoints title "two lanes", \
-     rows("natural", "natural") using (n(stringcolumn(3))):(1 / $5) with linespoints title "dispatched (AVX2 here)"
+     rows("natural", "natural") using (n(stringcolumn(3))):(1 / $5) with linespoints title "dispatched (AVX2 here)", \
+     rows("natural", "natural_single") using (n(stringcolumn(3))):(1 / $5) with linespoints title "dispatched, single precision"
 set title "sequency and dyadic order"
 plot rows("sequency", "plain") using (n(stringcolumn(3))):(1 / $5) with linespoints title "plain loops: butterfly, then gather", \
      rows("sequency", "natural") using (n(stringcolumn(3))):(1 / $5) with linespoints title "natural order, dispatched", \

@@ -1,8 +1,7 @@
 // Prints each benchmark as time per unit of work (a butterfly, an element, a sample) and as the
 // ratio to the plain form of the same family and size, measured earlier in the same run (the median
 // of the repetitions, when there are several). Names are
-// "family/form/size"; the plain form is named "plain" (or "copy", where the family is set against
-// a copy of its bytes) and is registered before the others. Where a
+// "family/form/size"; the plain form is named "plain" and is registered before the others. Where a
 // family also has a form named "natural", registered second, the others' time is also given as a
 // multiple of its time. A form named X_single (single samples) is also given as a multiple of form
 // X of the same family and size (double samples), registered before it. With
@@ -58,7 +57,7 @@ public:
             const auto units = run.counters.find("units");
             const double per_unit = per_call / (units == run.counters.end() ? 1.0 : double(units->second));
             const std::string key = family + "/" + size;
-            if (form == "plain" || form == "copy")
+            if (form == "plain")
                 plain_[key] = per_unit;
             if (form == "natural")
                 natural_[key] = per_unit;
