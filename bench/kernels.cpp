@@ -43,6 +43,12 @@ void natural_plain(const double* in, double* out, long long n, long long (*)(lon
     reference::fwht(in, out, n);
 }
 
+template <typename T>
+void natural_in(const T* in, T* out, long long n, long long (*)(long long), long long)
+{
+    fwht(in, out, n);
+}
+
 void natural_fast(const double* in, double* out, long long n, long long (*)(long long), long long)
 {
     fwht(in, out, n);
@@ -50,7 +56,7 @@ void natural_fast(const double* in, double* out, long long n, long long (*)(long
 
 void natural_two_lanes(const double* in, double* out, long long n, long long (*)(long long), long long)
 {
-    fwht_two_lanes(in, out, n);
+    fwht_narrow(in, out, n);
 }
 
 template <ordering Order>
@@ -59,24 +65,42 @@ void relabelled_two_lanes(const double* in, double* out, long long n, long long 
     if (n < 64)
         fwht_relabelled_plain<Order>(in, out, n, bitreverse, shift);
     else
-        fwht_relabelled_two_lanes<Order>(in, out, n, bitreverse, shift, first_pass_for(n));
+        fwht_relabelled_narrow<Order>(in, out, n, bitreverse, shift, first_pass_for<double>(n));
+}
+
+// The dispatched kernel with its first pass on runs of 8 samples, whatever the dispatch picks: the
+// relabelled network as it was before the first pass took runs of 64.
+template <ordering Order, typename T>
+void runs_of_8(const T* in, T* out, long long n, long long (*bitreverse)(long long), long long shift)
+{
+    if (n <= gathered_longest || !avx2_usable)
+        return fwht_relabelled<Order>(in, out, n, bitreverse, shift);
+    first_pass_shape shape = first_pass_for<T>(n);
+    shape.run = 8;
+    if (shape.store == store_kind::streaming)
+        shape.tile = 16;
+    else
+        shape.tile = 32;
+    fwht_relabelled_wide<Order>(in, out, n, bitreverse, shift, shape);
 }
 
 // The first pass of the relabelled network alone, as the dispatched kernel takes it for n, and the
 // same bytes moved as a plain copy around the caches: the least such a pass could cost.
+template <int Run>
 __attribute__((target("avx2"))) void first_pass_alone(const double* in, double* out, long long n,
     long long (*bitreverse)(long long), long long shift)
 {
-    long long offset[8];
-    for (int t = 0; t < 8; ++t)
-        offset[t] = bit_reversal(t, bitreverse, shift);
-    const first_pass_shape shape = first_pass_for(n);
-    if (n < 64)
+    if (n <= gathered_longest)
         return;
-    if (shape.store == store_kind::streaming)
-        first_pass_relabelled<lanes4, store_kind::streaming>(in, out, n, bitreverse, shift, offset, shape.tile);
-    else
-        first_pass_relabelled<lanes4, store_kind::cached>(in, out, n, bitreverse, shift, offset, shape.tile);
+    first_pass_shape shape = first_pass_for<double>(n);
+    const int run = first_pass_run<lanes4>(n, Run);
+    long long offset[64];
+    for (int t = 0; t < run; ++t)
+        offset[t] = bit_reversal(t, bitreverse, shift);
+    with_store_and_run(shape.store, run, [&](auto store, auto runs) QUELT_INLINE_LAMBDA {
+        first_pass_relabelled<lanes4, decltype(store)::value, decltype(runs)::value>(in, out, n, bitreverse, shift,
+            offset, shape.tile);
+    });
 }
 
 __attribute__((target("avx2"))) void streaming_copy(const double* in, double* out, long long n, long long (*)(long long),
@@ -86,35 +110,39 @@ __attribute__((target("avx2"))) void streaming_copy(const double* in, double* ou
     streamed_stores_visible();
 }
 
-typedef void (*column_transform)(const double*, double*, long long, long long (*)(long long), long long);
+template <typename T>
+using transform_of = void (*)(const T*, T*, long long, long long (*)(long long), long long);
+typedef transform_of<double> column_transform;
 
 // Columns as a host allocates them: 16 bytes past a 32-byte boundary once they are long.
+template <typename T = double>
 struct column_pair {
     explicit column_pair(long long n)
-        : in(new double[n])
-        , out(new double[n])
+        : in(new T[n])
+        , out(new T[n])
     {
         std::mt19937_64 rng(1);
         std::uniform_real_distribution<double> value(-1.0, 1.0);
         for (long long i = 0; i < n; ++i)
-            in[i] = out[i] = value(rng);
+            in[i] = out[i] = static_cast<T>(value(rng));
     }
     ~column_pair()
     {
         delete[] in;
         delete[] out;
     }
-    double* in;
-    double* out;
+    T* in;
+    T* out;
 };
 
-void transform(benchmark::State& state, column_transform run)
+template <typename T>
+void transform(benchmark::State& state, transform_of<T> run)
 {
     const int k = static_cast<int>(state.range(0));
     const long long n = 1LL << k;
     long long shift;
     long long (*reverse)(long long) = width_for(k, &shift);
-    column_pair data(n);
+    column_pair<T> data(n);
     for (auto _ : state) {
         run(data.in, data.out, n, reverse, shift);
         benchmark::DoNotOptimize(data.out);
@@ -131,7 +159,7 @@ void matrix(benchmark::State& state, column_transform run)
     const int threads = static_cast<int>(state.range(0));
     long long shift;
     long long (*reverse)(long long) = width_for(12, &shift);
-    column_pair data(total);
+    column_pair<> data(total);
     for (auto _ : state) {
 #pragma omp parallel for schedule(static) num_threads(threads)
         for (long long offset = 0; offset < total; offset += rows)
@@ -170,15 +198,17 @@ void register_all()
     const form natural[] = {{"plain", natural_plain}, {"natural", natural_fast}, {"two_lanes", natural_two_lanes},
         {"copy", copy_column}, {"streaming_copy", streaming_copy}};
     const form sequency[] = {{"plain", plain_loops<true>}, {"natural", natural_fast},
-        {"fast", fwht_relabelled<ordering::sequency>}, {"two_lanes", relabelled_two_lanes<ordering::sequency>},
-        {"first_pass", first_pass_alone}};
+        {"fast", fwht_relabelled<ordering::sequency>}, {"runs_of_8", runs_of_8<ordering::sequency, double>},
+        {"two_lanes", relabelled_two_lanes<ordering::sequency>}, {"first_pass", first_pass_alone<64>},
+        {"first_pass_runs_of_8", first_pass_alone<8>}};
     const form dyadic[] = {{"plain", plain_loops<false>}, {"natural", natural_fast},
-        {"fast", fwht_relabelled<ordering::dyadic>}, {"two_lanes", relabelled_two_lanes<ordering::dyadic>}};
+        {"fast", fwht_relabelled<ordering::dyadic>}, {"runs_of_8", runs_of_8<ordering::dyadic, double>},
+        {"two_lanes", relabelled_two_lanes<ordering::dyadic>}};
     const struct {
         const char* name;
         const form* forms;
         int count;
-    } families[] = {{"natural", natural, 5}, {"sequency", sequency, 5}, {"dyadic", dyadic, 4}};
+    } families[] = {{"natural", natural, 5}, {"sequency", sequency, 7}, {"dyadic", dyadic, 5}};
     for (const auto& family : families)
         for (int k = 1; k <= 24; ++k)
             for (int f = 0; f < family.count; ++f) {
@@ -188,6 +218,21 @@ void register_all()
                     [run](benchmark::State& s) { transform(s, run); })
                     ->Arg(k);
             }
+    // Single precision: the dispatched kernels on singles, as multiples of natural order's on singles;
+    // the time beside double's is read from the natural family of the same run.
+    const struct {
+        const char* name;
+        transform_of<float> run;
+    } single[] = {{"natural", natural_in<float>}, {"sequency", fwht_relabelled<ordering::sequency, float>},
+        {"sequency_runs_of_8", runs_of_8<ordering::sequency, float>},
+        {"dyadic", fwht_relabelled<ordering::dyadic, float>}};
+    for (int k = 1; k <= 24; ++k)
+        for (const auto& f : single) {
+            const transform_of<float> run = f.run;
+            benchmark::RegisterBenchmark((std::string("single/") + f.name + "/2^" + std::to_string(k)).c_str(),
+                [run](benchmark::State& s) { transform(s, run); })
+                ->Arg(k);
+        }
     const form whole[] = {{"plain", copy_column}, {"natural", natural_fast}, {"sequency", fwht_relabelled<ordering::sequency>},
         {"dyadic", fwht_relabelled<ordering::dyadic>}};
     std::vector<int> teams;
