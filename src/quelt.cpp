@@ -275,7 +275,8 @@ static QUELT_INLINE void join_halves(lanes4& v, const lanes2& low, const lanes2&
     v = __builtin_shufflevector(low, high, 0, 1, 2, 3);
 }
 
-static QUELT_INLINE void join_halves(lanes8f& v, const lanes4f& low, const lanes4f& high)
+// The singles' forms are unused in a module whose entries take doubles only.
+[[maybe_unused]] static QUELT_INLINE void join_halves(lanes8f& v, const lanes4f& low, const lanes4f& high)
 {
     v = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 }
@@ -327,11 +328,18 @@ static QUELT_INLINE void stream_line(sample_of<V>* line, const sample_of<V>* fro
     for (long long m = 0; m < 64 / static_cast<long long>(sizeof(V)); ++m) {
         V v;
         load_lanes(v, from + lanes * m);
+#if defined(__clang__)
+        // clang checks an asm operand against the instructions of the function it is written in, not
+        // of the one it is inlined into, and refuses a wide vector outside the AVX2 functions; its
+        // own streaming store, on a whole aligned vector, becomes the same instruction.
+        __builtin_nontemporal_store(v, reinterpret_cast<V*>(line + lanes * m));
+#else
         typedef typename vector_shape<V>::at at;
         if constexpr (is_wide<V>())
             __asm__("vmovntpd %1, %0" : "=m"(*reinterpret_cast<at*>(line + lanes * m)) : "x"(v));
         else
             __asm__("movntpd %1, %0" : "=m"(*reinterpret_cast<at*>(line + lanes * m)) : "x"(v));
+#endif
     }
 }
 
@@ -1051,7 +1059,7 @@ static QUELT_INLINE void runs_on_side_four(const sample_of<V>* const* run, V* y)
     }
 }
 
-static QUELT_INLINE void runs_on_side(const float* const* run, lanes4f* y)
+[[maybe_unused]] static QUELT_INLINE void runs_on_side(const float* const* run, lanes4f* y)
 {
     runs_on_side_four(run, y);
 }
@@ -1064,7 +1072,7 @@ static QUELT_INLINE void runs_on_side(const double* const* run, lanes4* y)
 
 // Eight lanes: an 8 x 8 transpose, pairs of runs interleaved, then pairs of pairs, then the 16-byte
 // halves exchanged.
-static QUELT_INLINE void runs_on_side(const float* const* run, lanes8f* y)
+[[maybe_unused]] static QUELT_INLINE void runs_on_side(const float* const* run, lanes8f* y)
 {
     lanes8f x[8], pairs[8], quads[8];
 #pragma GCC unroll 8
@@ -1576,8 +1584,8 @@ static QUELT_INLINE void fwht_relabelled_gathered(const T* in, T* out, long long
 // threshold serves every team. Runs of 64 pay from 64 KiB on (measured here), where the column and
 // its result no longer fit the first-level cache: reading a line a run costs more there than the
 // three stages runs of 64 take from the later passes. Tiles of 32 runs of 8 are the cheapest through
-// the caches, of 16 around them; of 32 runs of 64 through the caches, of 8 around them. None of
-// these changes a value.
+// the caches, of 16 around them; of runs of 64, tiles of 32 while the rows are less than a page
+// apart, then rows of 512 bytes, and tiles of 8 around the caches. None of these changes a value.
 template <typename T>
 static first_pass_shape first_pass_for(long long n)
 {
