@@ -63,21 +63,39 @@ void relabelled_two_lanes(const double* in, double* out, long long n, long long 
         fwht_relabelled_narrow<Order>(in, out, n, bitreverse, shift, first_pass_for<double>(n));
 }
 
+// The dispatched kernel with its first pass on runs of 8 samples, whatever the dispatch picks: the
+// relabelled network as it was before the first pass took runs of 64.
+template <ordering Order, typename T>
+void runs_of_8(const T* in, T* out, long long n, long long (*bitreverse)(long long), long long shift)
+{
+    if (n <= gathered_longest || !avx2_usable)
+        return fwht_relabelled<Order>(in, out, n, bitreverse, shift);
+    first_pass_shape shape = first_pass_for<T>(n);
+    shape.run = 8;
+    if (shape.store == store_kind::streaming)
+        shape.tile = 16;
+    else
+        shape.tile = 32;
+    fwht_relabelled_wide<Order>(in, out, n, bitreverse, shift, shape);
+}
+
 // The first pass of the relabelled network alone, as the dispatched kernel takes it for n, and the
 // same bytes moved as a plain copy around the caches: the least such a pass could cost.
+template <int Run>
 __attribute__((target("avx2"))) void first_pass_alone(const double* in, double* out, long long n,
     long long (*bitreverse)(long long), long long shift)
 {
-    long long offset[8];
-    for (int t = 0; t < 8; ++t)
-        offset[t] = bit_reversal(t, bitreverse, shift);
-    const first_pass_shape shape = first_pass_for<double>(n);
-    if (n < 64)
+    if (n <= gathered_longest)
         return;
-    if (shape.store == store_kind::streaming)
-        first_pass_relabelled<lanes4, store_kind::streaming>(in, out, n, bitreverse, shift, offset, shape.tile);
-    else
-        first_pass_relabelled<lanes4, store_kind::cached>(in, out, n, bitreverse, shift, offset, shape.tile);
+    first_pass_shape shape = first_pass_for<double>(n);
+    const int run = first_pass_run<lanes4>(n, Run);
+    long long offset[64];
+    for (int t = 0; t < run; ++t)
+        offset[t] = bit_reversal(t, bitreverse, shift);
+    with_store_and_run(shape.store, run, [&](auto store, auto runs) QUELT_INLINE_LAMBDA {
+        first_pass_relabelled<lanes4, decltype(store)::value, decltype(runs)::value>(in, out, n, bitreverse, shift,
+            offset, shape.tile);
+    });
 }
 
 __attribute__((target("avx2"))) void streaming_copy(const double* in, double* out, long long n, long long (*)(long long),
@@ -188,10 +206,12 @@ void register_all()
     const form natural[] = {{"plain", natural_plain}, {"natural", natural_fast}, {"two_lanes", natural_two_lanes},
         {"copy", copy_column}, {"streaming_copy", streaming_copy}};
     const form sequency[] = {{"plain", plain_loops<true>}, {"natural", natural_fast},
-        {"fast", fwht_relabelled<ordering::sequency>}, {"two_lanes", relabelled_two_lanes<ordering::sequency>},
-        {"first_pass", first_pass_alone}};
+        {"fast", fwht_relabelled<ordering::sequency>}, {"runs_of_8", runs_of_8<ordering::sequency, double>},
+        {"two_lanes", relabelled_two_lanes<ordering::sequency>}, {"first_pass", first_pass_alone<64>},
+        {"first_pass_runs_of_8", first_pass_alone<8>}};
     const form dyadic[] = {{"plain", plain_loops<false>}, {"natural", natural_fast},
-        {"fast", fwht_relabelled<ordering::dyadic>}, {"two_lanes", relabelled_two_lanes<ordering::dyadic>}};
+        {"fast", fwht_relabelled<ordering::dyadic>}, {"runs_of_8", runs_of_8<ordering::dyadic, double>},
+        {"two_lanes", relabelled_two_lanes<ordering::dyadic>}};
     // Each family's dispatched kernel on single samples, named for the double form it is set against.
     const struct {
         const char* name;
@@ -200,8 +220,8 @@ void register_all()
         const char* single_name;
         column_transform_of<float> single;
     } families[] = {{"natural", natural, 5, "natural_single", natural_single},
-        {"sequency", sequency, 5, "fast_single", relabelled_single<ordering::sequency>},
-        {"dyadic", dyadic, 4, "fast_single", relabelled_single<ordering::dyadic>}};
+        {"sequency", sequency, 7, "fast_single", relabelled_single<ordering::sequency>},
+        {"dyadic", dyadic, 5, "fast_single", relabelled_single<ordering::dyadic>}};
     for (const auto& family : families)
         for (int k = 1; k <= 24; ++k) {
             const std::string size = "/2^" + std::to_string(k);

@@ -275,7 +275,8 @@ static QUELT_INLINE void join_halves(lanes4& v, const lanes2& low, const lanes2&
     v = __builtin_shufflevector(low, high, 0, 1, 2, 3);
 }
 
-static QUELT_INLINE void join_halves(lanes8f& v, const lanes4f& low, const lanes4f& high)
+// The singles' forms are unused in a module whose entries take doubles only.
+[[maybe_unused]] static QUELT_INLINE void join_halves(lanes8f& v, const lanes4f& low, const lanes4f& high)
 {
     v = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 }
@@ -327,11 +328,18 @@ static QUELT_INLINE void stream_line(sample_of<V>* line, const sample_of<V>* fro
     for (long long m = 0; m < 64 / static_cast<long long>(sizeof(V)); ++m) {
         V v;
         load_lanes(v, from + lanes * m);
+#if defined(__clang__)
+        // clang checks an asm operand against the instructions of the function it is written in, not
+        // of the one it is inlined into, and refuses a wide vector outside the AVX2 functions; its
+        // own streaming store, on a whole aligned vector, becomes the same instruction.
+        __builtin_nontemporal_store(v, reinterpret_cast<V*>(line + lanes * m));
+#else
         typedef typename vector_shape<V>::at at;
         if constexpr (is_wide<V>())
             __asm__("vmovntpd %1, %0" : "=m"(*reinterpret_cast<at*>(line + lanes * m)) : "x"(v));
         else
             __asm__("movntpd %1, %0" : "=m"(*reinterpret_cast<at*>(line + lanes * m)) : "x"(v));
+#endif
     }
 }
 
@@ -396,6 +404,19 @@ static QUELT_INLINE void stream_row(const sample_of<V>* from, sample_of<V>* dst,
     for (int m = 0; m < per_line; ++m)
         if (tail + m < count)
             dst[tail + m] = from[tail + m];
+}
+
+// count samples, a whole number of vectors, from a buffer in the first-level cache to dst, through
+// the caches.
+template <typename V>
+static QUELT_INLINE void copy_row(const sample_of<V>* from, sample_of<V>* dst, long long count)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    for (long long i = 0; i < count; i += lanes) {
+        V v;
+        load_lanes(v, from + i);
+        store_lanes(dst + i, v);
+    }
 }
 
 // Hosts hand out long arrays 16 bytes past a 32-byte boundary, and there every other wide vector
@@ -951,12 +972,13 @@ static QUELT_INLINE void last_pass(sample_of<V>* data, long long total, long lon
 // top six bits, whose runs lie in one page of input, and in their bottom `bottom` bits, whose
 // positions fill a page of output. Within a block the bottom bits go fastest, so that neighbouring
 // tiles write neighbouring positions. Short columns, which the caches hold, take the tiles in order.
-static QUELT_INLINE long long grouped_tile(long long j, int bits, int bottom)
+static QUELT_INLINE long long grouped_tile(long long j, int bits, int bottom, int top = 6)
 {
-    if (bits < bottom + 6)
+    if (bits < bottom + top)
         return j;
-    const long long low = j & ((1LL << bottom) - 1), high = (j >> bottom) & 63, middle = j >> (bottom + 6);
-    return (high << (bits - 6)) | (middle << bottom) | low;
+    const long long low = j & ((1LL << bottom) - 1), high = (j >> bottom) & ((1LL << top) - 1),
+                    middle = j >> (bottom + top);
+    return (high << (bits - top)) | (middle << bottom) | low;
 }
 
 // Columns from 2 MiB on (2^18 doubles) outgrow the second-level cache, and there the runs some way
@@ -966,12 +988,14 @@ static QUELT_INLINE long long grouped_tile(long long j, int bits, int bottom)
 static const unsigned long long prefetch_from_bytes = 2ULL << 20;
 static const long long prefetch_runs_ahead = 32;
 
-template <int Tile, typename T>
+template <int Tile, typename T, int Lines = 1>
 static QUELT_INLINE void prefetch_runs(const T* first, long long apart)
 {
 #pragma GCC unroll 32
     for (int c = 0; c < Tile; ++c)
-        __builtin_prefetch(first + c * apart, 0, 2);
+#pragma GCC unroll 8
+        for (int line = 0; line < Lines; ++line)
+            __builtin_prefetch(first + c * apart + line * (64 / static_cast<int>(sizeof(T))), 0, 2);
 }
 
 // rev_bits(v) for v < 2^bits, worked out while compiling.
@@ -1035,7 +1059,7 @@ static QUELT_INLINE void runs_on_side_four(const sample_of<V>* const* run, V* y)
     }
 }
 
-static QUELT_INLINE void runs_on_side(const float* const* run, lanes4f* y)
+[[maybe_unused]] static QUELT_INLINE void runs_on_side(const float* const* run, lanes4f* y)
 {
     runs_on_side_four(run, y);
 }
@@ -1048,7 +1072,7 @@ static QUELT_INLINE void runs_on_side(const double* const* run, lanes4* y)
 
 // Eight lanes: an 8 x 8 transpose, pairs of runs interleaved, then pairs of pairs, then the 16-byte
 // halves exchanged.
-static QUELT_INLINE void runs_on_side(const float* const* run, lanes8f* y)
+[[maybe_unused]] static QUELT_INLINE void runs_on_side(const float* const* run, lanes8f* y)
 {
     lanes8f x[8], pairs[8], quads[8];
 #pragma GCC unroll 8
@@ -1122,42 +1146,112 @@ static QUELT_INLINE void first_pass_tile(const sample_of<V>* runs, long long apa
     }
 }
 
+// The first pass on runs of 64 samples: spans 1 up to 32 of the natural network within each run, so
+// that every run read is 512 bytes (256 for singles) of neighbouring lines and the later passes have
+// three stages fewer. The Tile runs start n/Tile samples apart as above; offset j of a run goes to
+// row[j] + at, 64 rows now. A run is two steps of three stages: spans 1, 2, 4 within each eighth of
+// it, turned on its side as in first_pass_tile and stored in the rows; then spans 8, 16, 32 between
+// the eighths, in place in the rows, the same offset of each eighth in one register. Every lane adds
+// and subtracts the same two samples, lower first, in the same stage order as the plain network.
+template <int Tile, typename V>
+static QUELT_INLINE void first_pass_tile_long(const sample_of<V>* runs, long long apart, sample_of<V>* const* row,
+    long long at, sample_of<V>* const* to, long long to_at)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    const int groups = Tile / static_cast<int>(lanes);
+    static constexpr tile_runs<Tile> order;
+#pragma GCC unroll 1
+    for (int g = 0; g < groups; ++g) {
+#pragma GCC unroll 1
+        for (int eighth = 0; eighth < 8; ++eighth) {
+            const sample_of<V>* run[lanes];
+#pragma GCC unroll 8
+            for (int l = 0; l < lanes; ++l)
+                run[l] = runs + order.of[lanes * g + l] * apart + 8 * eighth;
+            V y[8];
+            runs_on_side(run, y);
+            butterflies_up<8>(y);
+#pragma GCC unroll 8
+            for (int t = 0; t < 8; ++t)
+                store_lanes(row[8 * eighth + t] + at + lanes * g, y[t]);
+        }
+    }
+#pragma GCC unroll 1
+    for (int t = 0; t < 8; ++t) {
+#pragma GCC unroll 1
+        for (int g = 0; g < groups; ++g) {
+            V z[8];
+#pragma GCC unroll 8
+            for (int eighth = 0; eighth < 8; ++eighth)
+                load_lanes(z[eighth], row[8 * eighth + t] + at + lanes * g);
+            butterflies_up<8>(z);
+#pragma GCC unroll 8
+            for (int eighth = 0; eighth < 8; ++eighth)
+                store_lanes(to[8 * eighth + t] + to_at + lanes * g, z[eighth]);
+        }
+    }
+}
+
 // How the first pass stores: through the caches, or, for an output the caches cannot hold until the
-// next pass, around them. The latter first gathers a stretch of 8 tiles in a buffer on the stack,
-// 8 rows of neighbouring positions, so that whole lines can be streamed whatever the output's
-// alignment. Which one runs changes the speed only.
+// next pass, around them. The latter first gathers a stretch of tiles in a buffer on the stack, one
+// row of neighbouring positions per offset of a run, so that whole lines can be streamed whatever
+// the output's alignment. Which one runs changes the speed only.
 enum class store_kind { cached, streaming };
 
-// offset[t] is where offset t of a run goes, relative to the run's position: rev_k(t), or for
-// sequency order its top three bits as the swaps of the first three stages leave them.
-template <typename V, int Tile, store_kind Store>
+// Run is 8 or 64 samples: the first pass does the natural stages within each aligned run of that
+// many input samples. offset[t] is where offset t of a run goes, relative to the run's position:
+// rev_k(t), or for sequency order its top bits as the swaps of the first stages leave them.
+template <typename V, int Tile, store_kind Store, int Run>
 static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of<V>* out, long long n,
     long long (*bitreverse)(long long), long long shift, const long long* offset)
 {
     typedef sample_of<V> T;
-    const long long eighth = n / 8, apart = n / Tile, tiles = eighth / Tile;
+    const long long rows = n / Run, apart = n / Tile, tiles = rows / Tile;
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(tiles));
-    // A page of 4 KiB holds the positions of 4096 / sizeof(T) / Tile tiles.
-    const int bottom = bits_of(4096 / sizeof(T)) - bits_of(Tile);
-    const long long stretch = tiles < 8 ? tiles : 8;
+    // A page of 4 KiB holds the positions of 4096 / sizeof(T) / Tile tiles, and 512 / Run runs of
+    // doubles.
+    const int bottom = bits_of(4096 / sizeof(T)) - bits_of(Tile), top = bits_of(512 / Run);
+    // The buffer holds Run rows of a stretch of tiles: 8 tiles of runs of 8, 4 KiB of doubles per
+    // tile of 8; for runs of 64, rows of 64 samples, 32 KiB of doubles.
+    constexpr long long most = Run == 8 ? 8 : Tile < 64 ? 64 / Tile : 1;
+    const long long stretch = tiles < most ? tiles : most;
     const long long ahead = prefetch_runs_ahead / Tile > 0 ? prefetch_runs_ahead / Tile : 1;
     const bool prefetching = n * sizeof(T) >= prefetch_from_bytes;
     const bool streaming = Store == store_kind::streaming;
-    T buffer[streaming ? 8 * 8 * Tile : 1];
-    T* row[8];
-    for (int t = 0; t < 8; ++t)
-        row[t] = streaming ? buffer + t * stretch * Tile : out + offset[t];
+    // Runs of 64 fill 64 rows n/64 apart, always through the buffer: the first three stages store
+    // there and the last three read there. Once the rows are a page or more apart, they share their
+    // sets in the first-level cache and would evict each other's lines between the stores that fill
+    // them, so the last three stages store in the buffer too, and it is written out a row at a time.
+    const bool buffered = streaming || Run == 64;
+    const bool direct = Run == 64 && !streaming && (rows * sizeof(T) < 4096 || Tile * sizeof(T) >= 512);
+    T* to[Run];
+    for (int t = 0; t < Run; ++t)
+        to[t] = out + offset[t];
+    constexpr int lines = Run * sizeof(T) / 64 > 0 ? Run * sizeof(T) / 64 : 1;
+    T buffer[buffered ? Run * most * Tile : 1];
+    T* row[Run];
+    for (int t = 0; t < Run; ++t)
+        row[t] = buffered ? buffer + t * stretch * Tile : out + offset[t];
     for (long long j = 0; j < tiles; j += stretch) {
         for (long long s = 0; s < stretch; ++s) {
-            const long long q = Tile * grouped_tile(j + s, bits, bottom);
+            const long long q = Tile * grouped_tile(j + s, bits, bottom, top);
             if (prefetching && j + s + ahead < tiles)
-                prefetch_runs<Tile>(in + bit_reversal(Tile * grouped_tile(j + s + ahead, bits, bottom), bitreverse, shift), apart);
-            first_pass_tile<Tile, V>(in + bit_reversal(q, bitreverse, shift), apart, row, streaming ? s * Tile : q);
+                prefetch_runs<Tile, T, lines>(
+                    in + bit_reversal(Tile * grouped_tile(j + s + ahead, bits, bottom, top), bitreverse, shift), apart);
+            if constexpr (Run == 8)
+                first_pass_tile<Tile, V>(in + bit_reversal(q, bitreverse, shift), apart, row, buffered ? s * Tile : q);
+            else
+                first_pass_tile_long<Tile, V>(in + bit_reversal(q, bitreverse, shift), apart, row, s * Tile,
+                    direct ? to : row, direct ? q : s * Tile);
         }
-        if (streaming) {
-            const long long q = Tile * grouped_tile(j, bits, bottom);
-            for (int t = 0; t < 8; ++t)
-                stream_row<V>(row[t], out + offset[t] + q, stretch * Tile);
+        if (buffered && !direct) {
+            const long long q = Tile * grouped_tile(j, bits, bottom, top);
+            for (int t = 0; t < Run; ++t) {
+                if (streaming)
+                    stream_row<V>(row[t], out + offset[t] + q, stretch * Tile);
+                else
+                    copy_row<V>(row[t], out + offset[t] + q, stretch * Tile);
+            }
         }
     }
     if (streaming)
@@ -1186,22 +1280,58 @@ static QUELT_INLINE void first_pass_relabelled_interleaved(const T* in, T* out, 
     }
 }
 
-// The tile and the kind of store a first pass takes; the tile is made smaller for short columns.
+// The tile, the kind of store and the run a first pass takes; the tile is made smaller for short
+// columns, and so is the run where the later passes would not have two vectors left.
 struct first_pass_shape {
     int tile;
     store_kind store;
+    int run = 8;
 };
 
-template <typename V, store_kind Store>
+template <typename V, store_kind Store, int Run>
 static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of<V>* out, long long n,
     long long (*bitreverse)(long long), long long shift, const long long* offset, int tile)
 {
-    if (tile >= 32 && n >= 8 * 32)
-        first_pass_relabelled<V, 32, Store>(in, out, n, bitreverse, shift, offset);
-    else if (tile >= 16 && n >= 8 * 16)
-        first_pass_relabelled<V, 16, Store>(in, out, n, bitreverse, shift, offset);
+    // Runs of 64 may take tiles whose rows are 512 bytes: 64 doubles, 128 singles.
+    const int widest = 512 / sizeof(sample_of<V>);
+    if constexpr (Run == 64)
+        if (tile >= widest && n >= Run * widest)
+            return first_pass_relabelled<V, widest, Store, Run>(in, out, n, bitreverse, shift, offset);
+    if (tile >= 32 && n >= Run * 32)
+        first_pass_relabelled<V, 32, Store, Run>(in, out, n, bitreverse, shift, offset);
+    else if (tile >= 16 && n >= Run * 16)
+        first_pass_relabelled<V, 16, Store, Run>(in, out, n, bitreverse, shift, offset);
     else
-        first_pass_relabelled<V, 8, Store>(in, out, n, bitreverse, shift, offset);
+        first_pass_relabelled<V, 8, Store, Run>(in, out, n, bitreverse, shift, offset);
+}
+
+// The run a first pass on n real samples can take: runs of 64 leave 2^(k-6) positions to the later
+// passes, which need two vectors of them, and at least one tile of 8.
+template <typename V>
+static QUELT_INLINE int first_pass_run(long long n, int asked)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    return asked >= 64 && n >= 64 * 8 && n >= 64 * 2 * lanes ? 64 : 8;
+}
+
+template <store_kind Store>
+struct store_of {
+    static const store_kind value = Store;
+};
+
+template <int Run>
+struct run_of {
+    static const int value = Run;
+};
+
+// Runs pass with the kind of store and the run as constants.
+template <typename Pass>
+static QUELT_INLINE void with_store_and_run(store_kind store, int run, const Pass& pass)
+{
+    if (store == store_kind::streaming)
+        run == 64 ? pass(store_of<store_kind::streaming>(), run_of<64>()) : pass(store_of<store_kind::streaming>(), run_of<8>());
+    else
+        run == 64 ? pass(store_of<store_kind::cached>(), run_of<64>()) : pass(store_of<store_kind::cached>(), run_of<8>());
 }
 
 // The inverse of the reflected Gray code: bit b of the result is the exclusive or of bits b and up.
@@ -1224,24 +1354,27 @@ static QUELT_INLINE void fwht_relabelled_lanes(const sample_of<V>* in, sample_of
     long long (*bitreverse)(long long), long long shift, first_pass_shape shape)
 {
     const long long lanes = vector_shape<V>::lanes;
-    long long offset[8];
-    for (int t = 0; t < 8; ++t) {
+    const int run = width == 2 ? 8 : first_pass_run<V>(n, shape.run);
+    long long offset[64];
+    for (int t = 0; t < run; ++t) {
         const long long p = bit_reversal(t, bitreverse, shift);
-        offset[t] = swaps_pairs(Order) ? gray_inverse(p) & ~(n / 8 - 1) : p;
+        offset[t] = swaps_pairs(Order) ? gray_inverse(p) & ~(n / run - 1) : p;
     }
     if constexpr (width == 2)
         first_pass_relabelled_interleaved(in, out, n, bitreverse, shift, offset);
-    else if (shape.store == store_kind::streaming)
-        first_pass_relabelled<V, store_kind::streaming>(in, out, n, bitreverse, shift, offset, shape.tile);
     else
-        first_pass_relabelled<V, store_kind::cached>(in, out, n, bitreverse, shift, offset, shape.tile);
+        with_store_and_run(shape.store, run, [&](auto store, auto runs) QUELT_INLINE_LAMBDA {
+            first_pass_relabelled<V, decltype(store)::value, decltype(runs)::value>(in, out, n, bitreverse, shift,
+                offset, shape.tile);
+        });
 
     const long long values = width * n;
     long long group = 8 * lanes;
-    while (group > values / 8)
+    while (group > values / run)
         group /= 2;
     const long long k = __builtin_ctzll(static_cast<unsigned long long>(values));
-    const pass_plan plan = plan_passes<sample_of<V>>(__builtin_ctzll(static_cast<unsigned long long>(group)), k - 3);
+    const pass_plan plan = plan_passes<sample_of<V>>(__builtin_ctzll(static_cast<unsigned long long>(group)),
+        k - bits_of(run));
 
     const long long leaf = 1LL << plan.leaf_bits;
     for (long long f = 0; f < values; f += leaf) {
@@ -1448,13 +1581,21 @@ static QUELT_INLINE void fwht_relabelled_gathered(const T* in, T* out, long long
 // before the next pass reads them anyway. Where several threads share the cache, each has less of
 // it; the columns long enough to stream are then few, and so are the threads working on them, and a
 // column that fits the threshold still finishes its later passes in the lower caches, so the one
-// threshold serves every team. Tiles of 32 runs are the cheapest through the caches, of 16 around
-// them. Neither changes a value.
+// threshold serves every team. Runs of 64 pay from 64 KiB on (measured here), where the column and
+// its result no longer fit the first-level cache: reading a line a run costs more there than the
+// three stages runs of 64 take from the later passes. Tiles of 32 runs of 8 are the cheapest through
+// the caches, of 16 around them; of runs of 64, tiles of 32 while the rows are less than a page
+// apart, then rows of 512 bytes, and tiles of 8 around the caches. None of these changes a value.
 template <typename T>
 static first_pass_shape first_pass_for(long long n)
 {
-    const bool beyond = static_cast<unsigned long long>(n) * sizeof(T) > last_level_cache / 2;
-    return beyond ? first_pass_shape{16, store_kind::streaming} : first_pass_shape{32, store_kind::cached};
+    const unsigned long long bytes = static_cast<unsigned long long>(n) * sizeof(T);
+    const bool beyond = bytes > last_level_cache / 2, long_runs = bytes >= (64 << 10);
+    if (beyond)
+        return long_runs ? first_pass_shape{8, store_kind::streaming, 64} : first_pass_shape{16, store_kind::streaming, 8};
+    if (!long_runs)
+        return first_pass_shape{32, store_kind::cached, 8};
+    return first_pass_shape{bytes < (256 << 10) ? 32 : static_cast<int>(512 / sizeof(T)), store_kind::cached, 64};
 }
 #endif
 

@@ -256,19 +256,19 @@ struct relabelled_path {
 };
 
 #if defined(QUELT_VECTORS)
-// The vector forms with the first pass's tile and kind of store forced, whatever the column's length
-// and the cache: both sides of the threshold at every length.
-template <ordering Order, int Tile, store_kind Store, typename T>
+// The vector forms with the first pass's tile, kind of store and run forced, whatever the column's
+// length and the cache: both sides of every threshold at every length.
+template <ordering Order, int Tile, store_kind Store, int Run, typename T>
 void narrow_as(const T* in, T* out, long long n, long long (*bitreverse)(long long), long long shift)
 {
-    fwht_relabelled_narrow<Order>(in, out, n, bitreverse, shift, first_pass_shape{Tile, Store});
+    fwht_relabelled_narrow<Order>(in, out, n, bitreverse, shift, first_pass_shape{Tile, Store, Run});
 }
 
 #if defined(__x86_64__)
-template <ordering Order, int Tile, store_kind Store, typename T>
+template <ordering Order, int Tile, store_kind Store, int Run, typename T>
 void wide_as(const T* in, T* out, long long n, long long (*bitreverse)(long long), long long shift)
 {
-    fwht_relabelled_wide<Order>(in, out, n, bitreverse, shift, first_pass_shape{Tile, Store});
+    fwht_relabelled_wide<Order>(in, out, n, bitreverse, shift, first_pass_shape{Tile, Store, Run});
 }
 #endif
 
@@ -279,8 +279,8 @@ void gathered(const T* in, T* out, long long n, long long (*)(long long), long l
 }
 
 constexpr store_kind cached = store_kind::cached, streaming = store_kind::streaming;
-#define QUELT_SHAPED(form, name, tile, store, shortest, avx2)                                                    \
-    {name, form<ordering::sequency, tile, store, T>, form<ordering::dyadic, tile, store, T>, shortest, avx2}
+#define QUELT_SHAPED(form, name, tile, store, run, shortest, avx2)                                               \
+    {name, form<ordering::sequency, tile, store, run, T>, form<ordering::dyadic, tile, store, run, T>, shortest, avx2}
 #endif
 
 template <typename T>
@@ -294,19 +294,39 @@ std::vector<relabelled_path<T>> relabelled_paths()
             false},
 #if defined(QUELT_VECTORS)
         {"gathered", gathered<ordering::sequency, T>, gathered<ordering::dyadic, T>, 8, false, gathered_longest},
-        QUELT_SHAPED(narrow_as, "narrow, tiles of 8, cached", 8, cached, 64, false),
-        QUELT_SHAPED(narrow_as, "narrow, tiles of 16, cached", 16, cached, 64, false),
-        QUELT_SHAPED(narrow_as, "narrow, tiles of 32, cached", 32, cached, 64, false),
-        QUELT_SHAPED(narrow_as, "narrow, tiles of 8, streaming", 8, streaming, 64, false),
-        QUELT_SHAPED(narrow_as, "narrow, tiles of 16, streaming", 16, streaming, 64, false),
-        QUELT_SHAPED(narrow_as, "narrow, tiles of 32, streaming", 32, streaming, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 8, cached", 8, cached, 8, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 16, cached", 16, cached, 8, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 32, cached", 32, cached, 8, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 8, streaming", 8, streaming, 8, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 16, streaming", 16, streaming, 8, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 32, streaming", 32, streaming, 8, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 64, tiles of 8, cached", 8, cached, 64, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 64, tiles of 16, cached", 16, cached, 64, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 64, tiles of 32, cached", 32, cached, 64, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 64, tiles of 64, cached", 64, cached, 64, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 64, tiles of 128, cached", 128, cached, 64, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 64, tiles of 8, streaming", 8, streaming, 64, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 64, tiles of 16, streaming", 16, streaming, 64, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 64, tiles of 32, streaming", 32, streaming, 64, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 64, tiles of 64, streaming", 64, streaming, 64, 64, false),
+        QUELT_SHAPED(narrow_as, "narrow, runs of 64, tiles of 128, streaming", 128, streaming, 64, 64, false),
 #if defined(__x86_64__)
-        QUELT_SHAPED(wide_as, "wide, tiles of 8, cached", 8, cached, wide, true),
-        QUELT_SHAPED(wide_as, "wide, tiles of 16, cached", 16, cached, wide, true),
-        QUELT_SHAPED(wide_as, "wide, tiles of 32, cached", 32, cached, wide, true),
-        QUELT_SHAPED(wide_as, "wide, tiles of 8, streaming", 8, streaming, wide, true),
-        QUELT_SHAPED(wide_as, "wide, tiles of 16, streaming", 16, streaming, wide, true),
-        QUELT_SHAPED(wide_as, "wide, tiles of 32, streaming", 32, streaming, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 8, tiles of 8, cached", 8, cached, 8, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 8, tiles of 16, cached", 16, cached, 8, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 8, tiles of 32, cached", 32, cached, 8, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 8, tiles of 8, streaming", 8, streaming, 8, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 8, tiles of 16, streaming", 16, streaming, 8, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 8, tiles of 32, streaming", 32, streaming, 8, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 64, tiles of 8, cached", 8, cached, 64, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 64, tiles of 16, cached", 16, cached, 64, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 64, tiles of 32, cached", 32, cached, 64, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 64, tiles of 64, cached", 64, cached, 64, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 64, tiles of 128, cached", 128, cached, 64, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 64, tiles of 8, streaming", 8, streaming, 64, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 64, tiles of 16, streaming", 16, streaming, 64, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 64, tiles of 32, streaming", 32, streaming, 64, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 64, tiles of 64, streaming", 64, streaming, 64, wide, true),
+        QUELT_SHAPED(wide_as, "wide, runs of 64, tiles of 128, streaming", 128, streaming, 64, wide, true),
 #endif
 #endif
         {"dispatched", fwht_relabelled<ordering::sequency, T>, fwht_relabelled<ordering::dyadic, T>, 2, false},
