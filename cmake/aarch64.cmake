@@ -53,20 +53,21 @@ endif()
 # distance), the widths 8 to 24 in use, and the 32-bit reversal itself, at every width, in the
 # internals suite. The address-space tests (the failure binary) are not run: under qemu-user the
 # limit and /proc/self/exe are the emulator's. A program that hangs under emulation fails in minutes
-# rather than at ctest's default of 25.
+# rather than at ctest's default of 25; the limit leaves room for a machine of two cores.
 function(quelt_aarch64_suite name binary layer)
     quelt_add_suite(NAME aarch64_${name}
         COMMAND ${QUELT_QEMU_AARCH64} -L /usr/aarch64-linux-gnu ${QUELT_AARCH64_DIR}/${binary}
         LABELS ${layer} platform
         ENVIRONMENT QUELT_MODULE=${QUELT_AARCH64_MODULE} QUELT_RUN_UNDER=qemu-aarch64 ${ARGN}
-        TIMEOUT 600)
+        TIMEOUT 1200)
 endfunction()
 quelt_aarch64_suite(internals quelt_internals_tests kernels)
-# The kernels in four processes, so that several cores share the minutes. GoogleTest deals the tests
-# out to the shards in turn; with more shards than the suite has long tests, the butterfly's sweep
-# and the relabelled networks' sweep land in different ones.
-foreach(shard 0 1 2 3)
-    quelt_aarch64_suite(kernels_${shard} quelt_kernel_tests kernels GTEST_TOTAL_SHARDS=4 GTEST_SHARD_INDEX=${shard})
+# The kernels in eight processes, so that several cores share the minutes. GoogleTest deals the tests
+# out to the shards in turn; with about as many shards as the suite has long tests (the sweeps of the
+# butterfly, the relabelled networks and the interleaved samples, in each precision), each long one
+# lands in a shard of its own.
+foreach(shard 0 1 2 3 4 5 6 7)
+    quelt_aarch64_suite(kernels_${shard} quelt_kernel_tests kernels GTEST_TOTAL_SHARDS=8 GTEST_SHARD_INDEX=${shard})
 endforeach()
 quelt_aarch64_suite(module quelt_module_tests module)
 quelt_aarch64_suite(unload quelt_unload_tests failure)
