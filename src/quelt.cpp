@@ -1581,16 +1581,18 @@ static QUELT_INLINE void fwht_relabelled_gathered(const T* in, T* out, long long
 // before the next pass reads them anyway. Where several threads share the cache, each has less of
 // it; the columns long enough to stream are then few, and so are the threads working on them, and a
 // column that fits the threshold still finishes its later passes in the lower caches, so the one
-// threshold serves every team. Runs of 64 pay from 64 KiB on (measured here), where the column and
-// its result no longer fit the first-level cache: reading a line a run costs more there than the
-// three stages runs of 64 take from the later passes. Tiles of 32 runs of 8 are the cheapest through
+// threshold serves every team. Runs of 64 pay from 128 KiB on (measured here), where the column and
+// its result are well beyond the first-level cache: reading a line a run costs more there than the
+// three stages runs of 64 take from the later passes; but not between a quarter and a half of the
+// last-level cache, where their stores through the caches cost more than the reads they save. Tiles of 32 runs of 8 are the cheapest through
 // the caches, of 16 around them; of runs of 64, tiles of 32 while the rows are less than a page
 // apart, then rows of 512 bytes, and tiles of 8 around the caches. None of these changes a value.
 template <typename T>
 static first_pass_shape first_pass_for(long long n)
 {
     const unsigned long long bytes = static_cast<unsigned long long>(n) * sizeof(T);
-    const bool beyond = bytes > last_level_cache / 2, long_runs = bytes >= (64 << 10);
+    const bool beyond = bytes > last_level_cache / 2;
+    const bool long_runs = bytes >= (128 << 10) && (beyond || bytes <= last_level_cache / 4);
     if (beyond)
         return long_runs ? first_pass_shape{8, store_kind::streaming, 64} : first_pass_shape{16, store_kind::streaming, 8};
     if (!long_runs)
