@@ -1343,6 +1343,38 @@ static QUELT_INLINE long long gray_inverse(long long v)
     return static_cast<long long>(u);
 }
 
+// The first pass of one vector type, kind of store and run, as a function of its own: it is the
+// same for both orders (the offsets carry the order), and inlined into each order's network it
+// would be compiled, and carried in the module, twice. The wide vectors' form is compiled for AVX2,
+// as the networks that call it are.
+template <typename V, store_kind Store, int Run>
+__attribute__((noinline)) static void first_pass_narrow(const sample_of<V>* in, sample_of<V>* out, long long n,
+    long long (*bitreverse)(long long), long long shift, const long long* offset, int tile)
+{
+    first_pass_relabelled<V, Store, Run>(in, out, n, bitreverse, shift, offset, tile);
+}
+
+#if defined(__x86_64__)
+template <typename V, store_kind Store, int Run>
+__attribute__((noinline, target("avx2"))) static void first_pass_wide(const sample_of<V>* in, sample_of<V>* out,
+    long long n, long long (*bitreverse)(long long), long long shift, const long long* offset, int tile)
+{
+    first_pass_relabelled<V, Store, Run>(in, out, n, bitreverse, shift, offset, tile);
+}
+#endif
+
+template <typename V, store_kind Store, int Run>
+static QUELT_INLINE void first_pass_apart(const sample_of<V>* in, sample_of<V>* out, long long n,
+    long long (*bitreverse)(long long), long long shift, const long long* offset, int tile)
+{
+#if defined(__x86_64__)
+    if constexpr (is_wide<V>())
+        first_pass_wide<V, Store, Run>(in, out, n, bitreverse, shift, offset, tile);
+    else
+#endif
+        first_pass_narrow<V, Store, Run>(in, out, n, bitreverse, shift, offset, tile);
+}
+
 // The whole relabelled network with vectors of V, for n >= 64 samples of width values (and a last
 // group of at least two vectors): the first pass, then the spans n/16 down to a group of up to 8
 // vectors as planned, widest first, each step on blocks of the size it starts at, and last the spans
@@ -1364,8 +1396,8 @@ static QUELT_INLINE void fwht_relabelled_lanes(const sample_of<V>* in, sample_of
         first_pass_relabelled_interleaved(in, out, n, bitreverse, shift, offset);
     else
         with_store_and_run(shape.store, run, [&](auto store, auto runs) QUELT_INLINE_LAMBDA {
-            first_pass_relabelled<V, decltype(store)::value, decltype(runs)::value>(in, out, n, bitreverse, shift,
-                offset, shape.tile);
+            first_pass_apart<V, decltype(store)::value, decltype(runs)::value>(in, out, n, bitreverse, shift, offset,
+                shape.tile);
         });
 
     const long long values = width * n;
