@@ -29,12 +29,16 @@ endif()
 
 # Every layer's binary on the plain path but the unload, which asks nothing of the path.
 set(quelt_plain_environment "QUELT_MODULE=${QUELT_PLAIN_CXX_DIR}/linux/quelt.mexa64")
-foreach(suite kernel:kernels internals:kernels module:module failure:failure)
+foreach(suite internals:kernels module:module failure:failure)
     string(REPLACE ":" ";" suite ${suite})
     list(GET suite 0 binary)
     list(GET suite 1 layer)
     quelt_add_suite(NAME plain_cxx_${binary} COMMAND ${QUELT_PLAIN_CXX_DIR}/quelt_${binary}_tests
         LABELS ${layer} platform ENVIRONMENT ${quelt_plain_environment})
+endforeach()
+foreach(shard ${QUELT_KERNEL_SHARDS})
+    quelt_add_suite(NAME plain_cxx_kernel_${shard} COMMAND ${QUELT_PLAIN_CXX_DIR}/quelt_kernel_tests
+        LABELS kernels platform ENVIRONMENT ${quelt_plain_environment} GTEST_TOTAL_SHARDS=4 GTEST_SHARD_INDEX=${shard})
 endforeach()
 foreach(threads 1 3)
     quelt_add_suite(NAME plain_cxx_threads_${threads} COMMAND ${QUELT_PLAIN_CXX_DIR}/quelt_threads_tests
