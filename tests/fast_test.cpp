@@ -368,40 +368,45 @@ void check_orders(const relabelled_path<T>& path, const expected_orders<T>& e, c
     }
 }
 
+// One kind of samples at a time, each a test of its own, so that the long sweeps can run side by side.
 template <typename T>
-void expect_relabelled_at_every_length()
+void expect_relabelled_at_every_length(int kind_index)
 {
-    std::mt19937_64 rng(21);
-    for (const sample_kind<T>& kind : sample_kinds<T>()) {
-        for (int k = 1; k <= kind.longest_k; ++k) {
-            const long long n = 1LL << k;
-            const std::vector<T> x = kind.make(rng, n);
-            const expected_orders<T> e = plain_orders(x);
-            std::vector<T> in = room_for<T>(n), out = room_for<T>(n);
-            for (const relabelled_path<T>& path : relabelled_paths<T>()) {
-                if (n < path.shortest || n > path.longest || (path.needs_avx2 && !wide_vectors_usable()))
-                    continue;
-                for (const placed_pair<T>& p : placed_pairs(in, out, n)) {
-                    std::copy(x.begin(), x.end(), p.input);
-                    check_orders(path, e, p.input, p.output, n, k, std::string(", ") + kind.name + p.where);
-                    if (testing::Test::HasFatalFailure())
-                        return;
-                    ASSERT_EQ(first_difference_at(x, p.input), -1) << path.name << " wrote to its input";
-                }
+    const sample_kind<T> kind = sample_kinds<T>()[kind_index];
+    std::mt19937_64 rng(21 + kind_index);
+    for (int k = 1; k <= kind.longest_k; ++k) {
+        const long long n = 1LL << k;
+        const std::vector<T> x = kind.make(rng, n);
+        const expected_orders<T> e = plain_orders(x);
+        std::vector<T> in = room_for<T>(n), out = room_for<T>(n);
+        for (const relabelled_path<T>& path : relabelled_paths<T>()) {
+            if (n < path.shortest || n > path.longest || (path.needs_avx2 && !wide_vectors_usable()))
+                continue;
+            for (const placed_pair<T>& p : placed_pairs(in, out, n)) {
+                std::copy(x.begin(), x.end(), p.input);
+                check_orders(path, e, p.input, p.output, n, k, std::string(", ") + kind.name + p.where);
+                if (testing::Test::HasFatalFailure())
+                    return;
+                ASSERT_EQ(first_difference_at(x, p.input), -1) << path.name << " wrote to its input";
             }
         }
     }
 }
 
-TEST(Relabelled, EveryPathMatchesThePlainLoopsInBothOrdersAtEveryLength)
+class RelabelledKinds : public testing::TestWithParam<int> {};
+
+TEST_P(RelabelledKinds, EveryPathMatchesThePlainLoopsInBothOrdersAtEveryLength)
 {
-    expect_relabelled_at_every_length<double>();
+    expect_relabelled_at_every_length<double>(GetParam());
 }
 
-TEST(Relabelled, InSinglePrecisionEveryPathMatchesThePlainLoopsInBothOrdersAtEveryLength)
+TEST_P(RelabelledKinds, InSinglePrecisionEveryPathMatchesThePlainLoopsInBothOrdersAtEveryLength)
 {
-    expect_relabelled_at_every_length<float>();
+    expect_relabelled_at_every_length<float>(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Relabelled, RelabelledKinds, testing::Range(0, static_cast<int>(sample_kinds<double>().size())),
+    [](const testing::TestParamInfo<int>& info) { return std::string(sample_kinds<double>()[info.param].name); });
 
 // Past 2^22 the columns outgrow the last-level cache, and the widest bit reversals come into use.
 template <typename T>
