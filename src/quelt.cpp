@@ -871,67 +871,65 @@ static QUELT_INLINE void stages_down(sample_of<V>* data, long long total, long l
 // The spans within the vectors, widest first, on two vectors of neighbouring positions; on
 // interleaved samples (width 2) without the last, of span 1. In sequency order a pair's outputs change
 // places where the position bit above the pair's is set: at the widest span in the second vector,
-// below it in every other stretch of lanes.
+// below it in every other stretch of lanes. Each stage has its picks back in place, and in sequency
+// order its picks with those pairs' outputs exchanged.
+#define QUELT_LANE_STAGE_DOWN(order, x, y, lower, upper, to_x, to_y, swapped_to_x, swapped_to_y)             \
+    do {                                                                                                 \
+        if constexpr (swaps_pairs(order))                                                                \
+            QUELT_LANE_STAGE(x, y, lower, upper, swapped_to_x, swapped_to_y);                            \
+        else                                                                                             \
+            QUELT_LANE_STAGE(x, y, lower, upper, to_x, to_y);                                            \
+    } while (0)
+
 template <int width, ordering Order>
 static QUELT_INLINE void lane_butterflies_down(lanes2& x, lanes2& y)
 {
+    if constexpr (width == 1)
+        QUELT_LANE_STAGE_DOWN(Order, x, y, (0, 2), (1, 3), (0, 2), (1, 3), (0, 2), (3, 1));
+}
+
+// Four lanes, doubles in wide vectors or singles in narrow ones: span 2 takes the same picks in both,
+// span 1 those that each one's shuffles take best.
+template <int width, ordering Order, typename V>
+static QUELT_INLINE void lane_butterflies_down_four(V& x, V& y)
+{
+    QUELT_LANE_STAGE_DOWN(Order, x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (6, 7, 2, 3));
     if constexpr (width == 2)
         return;
-    else if constexpr (swaps_pairs(Order))
-        QUELT_LANE_STAGE(x, y, (0, 2), (1, 3), (0, 2), (3, 1));
+    else if constexpr (is_wide<V>())
+        QUELT_LANE_STAGE_DOWN(Order, x, y, (0, 4, 2, 6), (1, 5, 3, 7), (0, 4, 2, 6), (1, 5, 3, 7), (0, 4, 6, 2),
+            (1, 5, 7, 3));
     else
-        QUELT_LANE_STAGE(x, y, (0, 2), (1, 3), (0, 2), (1, 3));
+        QUELT_LANE_STAGE_DOWN(Order, x, y, (0, 2, 4, 6), (1, 3, 5, 7), (0, 4, 1, 5), (2, 6, 3, 7), (0, 4, 5, 1),
+            (2, 6, 7, 3));
 }
 
 template <int width, ordering Order>
 static QUELT_INLINE void lane_butterflies_down(lanes4f& x, lanes4f& y)
 {
-    if constexpr (swaps_pairs(Order)) {
-        QUELT_LANE_STAGE(x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (6, 7, 2, 3));
-        if constexpr (width == 1)
-            QUELT_LANE_STAGE(x, y, (0, 2, 4, 6), (1, 3, 5, 7), (0, 4, 5, 1), (2, 6, 7, 3));
-    } else {
-        QUELT_LANE_STAGE(x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7));
-        if constexpr (width == 1)
-            QUELT_LANE_STAGE(x, y, (0, 2, 4, 6), (1, 3, 5, 7), (0, 4, 1, 5), (2, 6, 3, 7));
-    }
+    lane_butterflies_down_four<width, Order>(x, y);
 }
 
 #if defined(__x86_64__)
 template <int width, ordering Order>
 static QUELT_INLINE void lane_butterflies_down(lanes4& x, lanes4& y)
 {
-    if constexpr (swaps_pairs(Order)) {
-        QUELT_LANE_STAGE(x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (6, 7, 2, 3));
-        if constexpr (width == 1)
-            QUELT_LANE_STAGE(x, y, (0, 4, 2, 6), (1, 5, 3, 7), (0, 4, 6, 2), (1, 5, 7, 3));
-    } else {
-        QUELT_LANE_STAGE(x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7));
-        if constexpr (width == 1)
-            QUELT_LANE_STAGE(x, y, (0, 4, 2, 6), (1, 5, 3, 7), (0, 4, 2, 6), (1, 5, 3, 7));
-    }
+    lane_butterflies_down_four<width, Order>(x, y);
 }
 
 template <int width, ordering Order>
 static QUELT_INLINE void lane_butterflies_down(lanes8f& x, lanes8f& y)
 {
-    if constexpr (swaps_pairs(Order)) {
-        QUELT_LANE_STAGE(x, y, (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15), (0, 1, 2, 3, 8, 9, 10, 11),
-            (12, 13, 14, 15, 4, 5, 6, 7));
-        QUELT_LANE_STAGE(x, y, (0, 1, 8, 9, 4, 5, 12, 13), (2, 3, 10, 11, 6, 7, 14, 15), (0, 1, 8, 9, 12, 13, 4, 5),
-            (2, 3, 10, 11, 14, 15, 6, 7));
-        if constexpr (width == 1)
-            QUELT_LANE_STAGE(x, y, (0, 2, 8, 10, 4, 6, 12, 14), (1, 3, 9, 11, 5, 7, 13, 15), (0, 8, 9, 1, 4, 12, 13, 5),
-                (2, 10, 11, 3, 6, 14, 15, 7));
-    } else {
-        QUELT_LANE_STAGE(x, y, (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15), (0, 1, 2, 3, 8, 9, 10, 11),
-            (4, 5, 6, 7, 12, 13, 14, 15));
-        QUELT_LANE_STAGE(x, y, (0, 1, 8, 9, 4, 5, 12, 13), (2, 3, 10, 11, 6, 7, 14, 15), (0, 1, 8, 9, 4, 5, 12, 13),
-            (2, 3, 10, 11, 6, 7, 14, 15));
-        if constexpr (width == 1)
-            QUELT_LANE_STAGE(x, y, (0, 2, 8, 10, 4, 6, 12, 14), (1, 3, 9, 11, 5, 7, 13, 15), (0, 8, 1, 9, 4, 12, 5, 13),
-                (2, 10, 3, 11, 6, 14, 7, 15));
-    }
+    QUELT_LANE_STAGE_DOWN(Order, x, y, (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15),
+        (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15), (0, 1, 2, 3, 8, 9, 10, 11),
+        (12, 13, 14, 15, 4, 5, 6, 7));
+    QUELT_LANE_STAGE_DOWN(Order, x, y, (0, 1, 8, 9, 4, 5, 12, 13), (2, 3, 10, 11, 6, 7, 14, 15),
+        (0, 1, 8, 9, 4, 5, 12, 13), (2, 3, 10, 11, 6, 7, 14, 15), (0, 1, 8, 9, 12, 13, 4, 5),
+        (2, 3, 10, 11, 14, 15, 6, 7));
+    if constexpr (width == 1)
+        QUELT_LANE_STAGE_DOWN(Order, x, y, (0, 2, 8, 10, 4, 6, 12, 14), (1, 3, 9, 11, 5, 7, 13, 15),
+            (0, 8, 1, 9, 4, 12, 5, 13), (2, 10, 3, 11, 6, 14, 7, 15), (0, 8, 9, 1, 4, 12, 13, 5),
+            (2, 10, 11, 3, 6, 14, 15, 7));
 }
 #endif
 
