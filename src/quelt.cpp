@@ -1789,24 +1789,29 @@ void QUELT::order_natural(const T* in, T* out, long long n) const
         fwht_interleaved(in, out, n);
 }
 
+// The relabelled network on samples of width values: a real or separate part (1), or interleaved (2).
+template <ordering Order, long long width, typename T>
+static void fwht_relabelled_samples(const T* in, T* out, long long n, long long (*bitreverse)(long long),
+    long long shift)
+{
+    if constexpr (width == 1)
+        fwht_relabelled<Order>(in, out, n, bitreverse, shift);
+    else
+        fwht_relabelled_interleaved<Order>(in, out, n, bitreverse, shift);
+}
+
 // Position s holds natural coefficient rev_k(gray(s)).
 template <typename T, long long width>
 void QUELT::order_sequency_single(const T* in, T* out, long long n) const
 {
-    if constexpr (width == 1)
-        fwht_relabelled<ordering::sequency>(in, out, n, bitreverse, shift);
-    else
-        fwht_relabelled_interleaved<ordering::sequency>(in, out, n, bitreverse, shift);
+    fwht_relabelled_samples<ordering::sequency, width>(in, out, n, bitreverse, shift);
 }
 
 // Position p holds natural coefficient rev_k(p).
 template <typename T, long long width>
 void QUELT::order_dyadic(const T* in, T* out, long long n) const
 {
-    if constexpr (width == 1)
-        fwht_relabelled<ordering::dyadic>(in, out, n, bitreverse, shift);
-    else
-        fwht_relabelled_interleaved<ordering::dyadic>(in, out, n, bitreverse, shift);
+    fwht_relabelled_samples<ordering::dyadic, width>(in, out, n, bitreverse, shift);
 }
 
 // What the transform needs of a described call whose samples are of type T and have the given
