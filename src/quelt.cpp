@@ -179,6 +179,16 @@ struct picks_for<lanes8f> {
         y = QUELT_SHUFFLE(sum_, difference_, QUELT_UNPACK to_y);                                         \
     } while (0)
 
+// The same stage with other picks in sequency order, where its exchanges send some sums to the upper
+// position.
+#define QUELT_LANE_STAGE_ORDERED(order, x, y, lower, upper, to_x, to_y, swapped_to_x, swapped_to_y)             \
+    do {                                                                                                 \
+        if constexpr (swaps_pairs(order))                                                                \
+            QUELT_LANE_STAGE(x, y, lower, upper, swapped_to_x, swapped_to_y);                            \
+        else                                                                                             \
+            QUELT_LANE_STAGE(x, y, lower, upper, to_x, to_y);                                            \
+    } while (0)
+
 // The sample type and lanes of a vector, the type that reads and writes it at any sample's address,
 // and for a wide vector the narrow one of its halves.
 template <typename V>
@@ -508,6 +518,14 @@ static QUELT_INLINE void with_radix(long long registers, const Pass& pass)
 // code as on doubles with the spans scaled, and their vector forms leave out the stages below
 // width, which would pair a real part with its own imaginary part.
 
+enum class ordering { sequency, natural, dyadic };
+
+// Whether the relabelled network lets a pair's outputs change places: in sequency order only.
+static constexpr bool swaps_pairs(ordering order)
+{
+    return order == ordering::sequency;
+}
+
 // One stage in place, block by block of twice the span h: each block's two halves are the pairs.
 // With swapped_in_odd_blocks (the relabelled network in sequency order), the pairs' outputs change
 // places in every block whose position has the bit above the span set.
@@ -573,32 +591,42 @@ static inline void fwht_short(const T* in, T* out, long long n)
 // interleaved samples (width 2) the stage of span 1 is left out: it would pair a real part with its
 // own imaginary part. The picks keep every shuffle within the 16-byte halves of a wide vector where
 // they can, which costs least.
-template <int width>
+template <int width, ordering Order = ordering::natural>
 static QUELT_INLINE void lane_butterflies_up(lanes2& x, lanes2& y)
 {
     if constexpr (width == 1)
         QUELT_LANE_STAGE(x, y, (0, 2), (1, 3), (0, 2), (1, 3));
 }
 
-template <int width>
+// Four lanes, doubles in wide vectors or singles in narrow ones. In sequency order, at natural
+// positions, the last stage also sends its lanes 1 and 3 where its exchanges put them.
+template <int width, ordering Order, typename V>
+static QUELT_INLINE void lane_butterflies_up_four(V& x, V& y)
+{
+    if constexpr (width == 1) {
+        if constexpr (is_wide<V>())
+            QUELT_LANE_STAGE(x, y, (0, 4, 2, 6), (1, 5, 3, 7), (0, 4, 2, 6), (1, 5, 3, 7));
+        else
+            QUELT_LANE_STAGE(x, y, (0, 2, 4, 6), (1, 3, 5, 7), (0, 4, 1, 5), (2, 6, 3, 7));
+    }
+    QUELT_LANE_STAGE_ORDERED(Order, x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7), (0, 5, 4, 1), (2, 7, 6, 3));
+}
+
+template <int width, ordering Order = ordering::natural>
 static QUELT_INLINE void lane_butterflies_up(lanes4f& x, lanes4f& y)
 {
-    if constexpr (width == 1)
-        QUELT_LANE_STAGE(x, y, (0, 2, 4, 6), (1, 3, 5, 7), (0, 4, 1, 5), (2, 6, 3, 7));
-    QUELT_LANE_STAGE(x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7));
+    lane_butterflies_up_four<width, Order>(x, y);
 }
 
 // The wide forms serve the AVX2 path, which only x86-64 has.
 #if defined(__x86_64__)
-template <int width>
+template <int width, ordering Order = ordering::natural>
 static QUELT_INLINE void lane_butterflies_up(lanes4& x, lanes4& y)
 {
-    if constexpr (width == 1)
-        QUELT_LANE_STAGE(x, y, (0, 4, 2, 6), (1, 5, 3, 7), (0, 4, 2, 6), (1, 5, 3, 7));
-    QUELT_LANE_STAGE(x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7));
+    lane_butterflies_up_four<width, Order>(x, y);
 }
 
-template <int width>
+template <int width, ordering Order = ordering::natural>
 static QUELT_INLINE void lane_butterflies_up(lanes8f& x, lanes8f& y)
 {
     if constexpr (width == 1)
@@ -606,8 +634,9 @@ static QUELT_INLINE void lane_butterflies_up(lanes8f& x, lanes8f& y)
             (2, 10, 3, 11, 6, 14, 7, 15));
     QUELT_LANE_STAGE(x, y, (0, 1, 8, 9, 4, 5, 12, 13), (2, 3, 10, 11, 6, 7, 14, 15), (0, 1, 8, 9, 4, 5, 12, 13),
         (2, 3, 10, 11, 6, 7, 14, 15));
-    QUELT_LANE_STAGE(x, y, (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15), (0, 1, 2, 3, 8, 9, 10, 11),
-        (4, 5, 6, 7, 12, 13, 14, 15));
+    QUELT_LANE_STAGE_ORDERED(Order, x, y, (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15),
+        (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15), (0, 3, 10, 9, 8, 11, 2, 1),
+        (4, 7, 14, 13, 12, 15, 6, 5));
 }
 #endif
 
@@ -754,13 +783,6 @@ static void fwht_narrow_interleaved(const T* in, T* out, long long n)
 // followed by the permutation; only where it is stored changes. (The natural network run on a
 // permuted input would give the same sums in exact arithmetic, but not the same rounding.)
 
-enum class ordering { sequency, natural, dyadic };
-
-// Whether the relabelled network lets a pair's outputs change places: in sequency order only.
-static constexpr bool swaps_pairs(ordering order)
-{
-    return order == ordering::sequency;
-}
 
 // n samples of width values each; positions move whole samples.
 template <ordering Order, int width = 1, typename T>
@@ -873,19 +895,12 @@ static QUELT_INLINE void stages_down(sample_of<V>* data, long long total, long l
 // places where the position bit above the pair's is set: at the widest span in the second vector,
 // below it in every other stretch of lanes. Each stage has its picks back in place, and in sequency
 // order its picks with those pairs' outputs exchanged.
-#define QUELT_LANE_STAGE_DOWN(order, x, y, lower, upper, to_x, to_y, swapped_to_x, swapped_to_y)             \
-    do {                                                                                                 \
-        if constexpr (swaps_pairs(order))                                                                \
-            QUELT_LANE_STAGE(x, y, lower, upper, swapped_to_x, swapped_to_y);                            \
-        else                                                                                             \
-            QUELT_LANE_STAGE(x, y, lower, upper, to_x, to_y);                                            \
-    } while (0)
 
 template <int width, ordering Order>
 static QUELT_INLINE void lane_butterflies_down(lanes2& x, lanes2& y)
 {
     if constexpr (width == 1)
-        QUELT_LANE_STAGE_DOWN(Order, x, y, (0, 2), (1, 3), (0, 2), (1, 3), (0, 2), (3, 1));
+        QUELT_LANE_STAGE_ORDERED(Order, x, y, (0, 2), (1, 3), (0, 2), (1, 3), (0, 2), (3, 1));
 }
 
 // Four lanes, doubles in wide vectors or singles in narrow ones: span 2 takes the same picks in both,
@@ -893,14 +908,14 @@ static QUELT_INLINE void lane_butterflies_down(lanes2& x, lanes2& y)
 template <int width, ordering Order, typename V>
 static QUELT_INLINE void lane_butterflies_down_four(V& x, V& y)
 {
-    QUELT_LANE_STAGE_DOWN(Order, x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (6, 7, 2, 3));
+    QUELT_LANE_STAGE_ORDERED(Order, x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (6, 7, 2, 3));
     if constexpr (width == 2)
         return;
     else if constexpr (is_wide<V>())
-        QUELT_LANE_STAGE_DOWN(Order, x, y, (0, 4, 2, 6), (1, 5, 3, 7), (0, 4, 2, 6), (1, 5, 3, 7), (0, 4, 6, 2),
+        QUELT_LANE_STAGE_ORDERED(Order, x, y, (0, 4, 2, 6), (1, 5, 3, 7), (0, 4, 2, 6), (1, 5, 3, 7), (0, 4, 6, 2),
             (1, 5, 7, 3));
     else
-        QUELT_LANE_STAGE_DOWN(Order, x, y, (0, 2, 4, 6), (1, 3, 5, 7), (0, 4, 1, 5), (2, 6, 3, 7), (0, 4, 5, 1),
+        QUELT_LANE_STAGE_ORDERED(Order, x, y, (0, 2, 4, 6), (1, 3, 5, 7), (0, 4, 1, 5), (2, 6, 3, 7), (0, 4, 5, 1),
             (2, 6, 7, 3));
 }
 
@@ -920,14 +935,14 @@ static QUELT_INLINE void lane_butterflies_down(lanes4& x, lanes4& y)
 template <int width, ordering Order>
 static QUELT_INLINE void lane_butterflies_down(lanes8f& x, lanes8f& y)
 {
-    QUELT_LANE_STAGE_DOWN(Order, x, y, (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15),
+    QUELT_LANE_STAGE_ORDERED(Order, x, y, (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15),
         (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15), (0, 1, 2, 3, 8, 9, 10, 11),
         (12, 13, 14, 15, 4, 5, 6, 7));
-    QUELT_LANE_STAGE_DOWN(Order, x, y, (0, 1, 8, 9, 4, 5, 12, 13), (2, 3, 10, 11, 6, 7, 14, 15),
+    QUELT_LANE_STAGE_ORDERED(Order, x, y, (0, 1, 8, 9, 4, 5, 12, 13), (2, 3, 10, 11, 6, 7, 14, 15),
         (0, 1, 8, 9, 4, 5, 12, 13), (2, 3, 10, 11, 6, 7, 14, 15), (0, 1, 8, 9, 12, 13, 4, 5),
         (2, 3, 10, 11, 14, 15, 6, 7));
     if constexpr (width == 1)
-        QUELT_LANE_STAGE_DOWN(Order, x, y, (0, 2, 8, 10, 4, 6, 12, 14), (1, 3, 9, 11, 5, 7, 13, 15),
+        QUELT_LANE_STAGE_ORDERED(Order, x, y, (0, 2, 8, 10, 4, 6, 12, 14), (1, 3, 9, 11, 5, 7, 13, 15),
             (0, 8, 1, 9, 4, 12, 5, 13), (2, 10, 3, 11, 6, 14, 7, 15), (0, 8, 9, 1, 4, 12, 13, 5),
             (2, 10, 11, 3, 6, 14, 15, 7));
 }
@@ -1423,11 +1438,361 @@ static QUELT_INLINE void fwht_relabelled_lanes(const sample_of<V>* in, sample_of
     }
 }
 
+// ---- Long columns: natural order's passes, the reversal done on the way ---------------------------
+//
+// The relabelled network reads its input through the bit reversal, runs n/T samples apart, and on
+// long columns that first pass costs several copies. The same coefficients come from natural
+// order's passes, which read and write neighbouring samples, if each node moves as the network goes.
+// Counted at natural positions, sequency order lets the two outputs of a stage of span 2^i change
+// places wherever position bit i - 1 is set (the relabelled network's rule, read through the
+// reversal), and dyadic order never. Both then need only the bit reversal of the positions:
+// exchanging bits j and k-1-j for every j < (k-1)/2. A pass that does the stages of some high bits
+// holds, in every tile of rows by neighbouring columns, the low bits they are exchanged with, so each
+// pass above the middle exchanges its own bits' partners within its tiles once their stages are done.
+// The values are untouched: only where each one is stored changes, and every node still adds and
+// subtracts the natural network's two values, lower minus upper.
+
+// The upper half of the lanes of x and y change places: the exchange of the first stage between
+// vectors, whose bit below is the lanes' highest.
+static QUELT_INLINE void exchange_upper_lanes(lanes2& x, lanes2& y)
+{
+    const lanes2 a = QUELT_SHUFFLE(x, y, 0, 3), b = QUELT_SHUFFLE(x, y, 2, 1);
+    x = a;
+    y = b;
+}
+
+static QUELT_INLINE void exchange_upper_lanes(lanes4f& x, lanes4f& y)
+{
+    const lanes4f a = QUELT_SHUFFLE(x, y, 0, 1, 6, 7), b = QUELT_SHUFFLE(x, y, 4, 5, 2, 3);
+    x = a;
+    y = b;
+}
+
+#if defined(__x86_64__)
+static QUELT_INLINE void exchange_upper_lanes(lanes4& x, lanes4& y)
+{
+    const lanes4 a = QUELT_SHUFFLE(x, y, 0, 1, 6, 7), b = QUELT_SHUFFLE(x, y, 4, 5, 2, 3);
+    x = a;
+    y = b;
+}
+
+static QUELT_INLINE void exchange_upper_lanes(lanes8f& x, lanes8f& y)
+{
+    const lanes8f a = QUELT_SHUFFLE(x, y, 0, 1, 2, 3, 12, 13, 14, 15), b = QUELT_SHUFFLE(x, y, 8, 9, 10, 11, 4, 5, 6, 7);
+    x = a;
+    y = b;
+}
+#endif
+
+// v with bit b replaced by the exclusive or of bits b and below of v, bit 0 first taking carry:
+// where the exchanges of consecutive stages send a node.
+static constexpr long long gray_inverse_up(long long v, int bits, int carry)
+{
+    long long result = 0;
+    int below = carry;
+    for (int b = 0; b < bits; ++b) {
+        below ^= static_cast<int>((v >> b) & 1);
+        result |= static_cast<long long>(below) << b;
+    }
+    return result;
+}
+
+// The first pass as natural order's, and in sequency order with each node's exchanges after its
+// stages: those within the vectors, then the first between them (whose bit below is the lanes'
+// highest), then the others, which only choose where each register is stored.
+template <int R, typename V, ordering Order>
+static QUELT_INLINE void first_pass_moving(const sample_of<V>* in, sample_of<V>* out, long long size)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    for (long long i = 0; i < size; i += R * lanes) {
+        V x[R];
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            load_lanes(x[m], in + i + m * lanes);
+#pragma GCC unroll 4
+        for (int m = 0; m < R; m += 2)
+            lane_butterflies_up<1, Order>(x[m], x[m + 1]);
+        butterflies_up<R>(x);
+        if constexpr (swaps_pairs(Order)) {
+#pragma GCC unroll 4
+            for (int m = 0; m < R; m += 2)
+                exchange_upper_lanes(x[m], x[m + 1]);
+        }
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            store_lanes(out + i + (swaps_pairs(Order) ? gray_inverse_up(m, bits_of(R), 0) : m) * lanes, x[m]);
+    }
+}
+
+// What one step of R = 2^r stages, of spans 2^a up to 2^(a+r-1), does besides its butterflies.
+// Register m's results go to row to[c][m] (sequency order's exchanges, c the position bit below the
+// step's first span, at condition_bit, and the exchanges of bit-reversal partners that both lie among
+// the step's rows); the windows of columns each take one c. Then, in each tile of `tile` columns,
+// the row bits whose partners are column bits change places with them: units of `unit` samples
+// exchanged in pairs, given as row and unit numbers.
+struct step_moves {
+    bool plain, reversed_tiles;
+    long long h, tile, unit, group;
+    int condition_bit;
+    long long to[2][8];
+    int exchanges;
+    unsigned char from_row[32], from_unit[32], to_row[32], to_unit[32];
+};
+
+static step_moves moves_for(ordering order, int k, int a, int r)
+{
+    step_moves st;
+    st.h = 1LL << a;
+    const int rows = 1 << r;
+    const bool sequency = swaps_pairs(order);
+    // Each row bit's partner among the row bits (or itself), and those whose partner is a column bit.
+    int partner[3] = {0, 1, 2};
+    int column_of[3] = {-1, -1, -1};
+    int low = 64, high = -1;
+    bool renamed = false;
+    for (int t = 0; t < r; ++t) {
+        const int i = a + t, j = k - 1 - i;
+        if (j >= i)
+            continue;
+        if (j >= a) {
+            partner[t] = j - a;
+            partner[j - a] = t;
+            renamed = true;
+        } else {
+            column_of[t] = j;
+            low = j < low ? j : low;
+            high = j > high ? j : high;
+        }
+    }
+    // The bit below the first span, where the exchanges so far have put it.
+    const int below = a - 1, its_partner = k - 1 - below;
+    st.condition_bit = sequency && a > 0 ? (its_partner < below ? its_partner : below) : 62;
+    for (int c = 0; c < 2; ++c)
+        for (int m = 0; m < rows; ++m) {
+            const long long g = sequency ? gray_inverse_up(m, r, c) : m;
+            long long d = 0;
+            for (int t = 0; t < r; ++t)
+                d |= ((g >> t) & 1) << partner[t];
+            st.to[c][m] = d * st.h;
+        }
+    st.tile = high >= 0 ? 1LL << (high + 1) : st.h;
+    st.unit = high >= 0 ? 1LL << low : 1;
+    st.exchanges = 0;
+    // The tiles' exchanges follow their butterflies in batches that the first-level cache holds.
+    const long long batch = st.h < 512 ? st.h : 512;
+    st.group = st.tile > batch ? st.tile : batch;
+    if (high >= 0) {
+        const int units = 1 << (high - low + 1);
+        for (int m = 0; m < rows; ++m)
+            for (int u = 0; u < units; ++u) {
+                int m2 = m, u2 = u;
+                for (int t = 0; t < r; ++t)
+                    if (column_of[t] >= 0) {
+                        const int cb = column_of[t] - low;
+                        m2 = (m2 & ~(1 << t)) | (((u >> cb) & 1) << t);
+                        u2 = (u2 & ~(1 << cb)) | (((m >> t) & 1) << cb);
+                    }
+                if (m2 * units + u2 > m * units + u) {
+                    st.from_row[st.exchanges] = static_cast<unsigned char>(m);
+                    st.from_unit[st.exchanges] = static_cast<unsigned char>(u);
+                    st.to_row[st.exchanges] = static_cast<unsigned char>(m2);
+                    st.to_unit[st.exchanges] = static_cast<unsigned char>(u2);
+                    ++st.exchanges;
+                }
+            }
+    }
+    st.plain = !sequency && !renamed && high < 0;
+    st.reversed_tiles = r == 3 && low == 0 && high == 2;
+    return st;
+}
+
+// The step's butterflies on `width` columns of R rows from column `at`, cut as row_skew says, each
+// register's results stored in the rows that st.to gives for its columns' condition bit. The
+// columns go in stretches of one condition bit each; a vector whose halves lie in two stretches
+// stores each half to its own rows.
+template <int R, typename V>
+static QUELT_INLINE void columns_up(sample_of<V>* rows, long long width, long long at, const step_moves& st)
+{
+    const long long lanes = vector_shape<V>::lanes, h = st.h;
+    const int bit = st.condition_bit;
+    const long long stretch = bit < 62 && (1LL << bit) < width ? 1LL << bit : width;
+    const long long skew = row_skew<V>(rows, width);
+    V x[R];
+    if constexpr (is_wide<V>()) {
+        if (skew != 0) {
+#pragma GCC unroll 8
+            for (int m = 0; m < R; ++m)
+                load_halves(x[m], rows + m * h, rows + m * h + width - skew);
+            butterflies_up<R>(x);
+            const long long* const low = st.to[(at >> bit) & 1];
+            const long long* const high = st.to[((at + width - 1) >> bit) & 1];
+#pragma GCC unroll 8
+            for (int m = 0; m < R; ++m)
+                store_halves(rows + low[m], rows + high[m] + width - skew, x[m]);
+        }
+    }
+    for (long long c = 0; c < width; c += stretch) {
+        long long to[R];
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            to[m] = st.to[((at + c) >> bit) & 1][m];
+        for (long long i = c + skew; i < c + stretch - skew; i += lanes) {
+#pragma GCC unroll 8
+            for (int m = 0; m < R; ++m)
+                load_lanes(x[m], rows + i + m * h);
+            butterflies_up<R>(x);
+#pragma GCC unroll 8
+            for (int m = 0; m < R; ++m)
+                store_lanes(rows + i + to[m], x[m]);
+        }
+        if constexpr (is_wide<V>()) {
+            if (skew != 0 && c + stretch < width) {
+                const long long i = c + stretch - skew;
+                const long long* const next = st.to[((at + c + stretch) >> bit) & 1];
+#pragma GCC unroll 8
+                for (int m = 0; m < R; ++m)
+                    load_lanes(x[m], rows + i + m * h);
+                butterflies_up<R>(x);
+#pragma GCC unroll 8
+                for (int m = 0; m < R; ++m)
+                    store_halves(rows + i + to[m], rows + i + lanes / 2 + next[m], x[m]);
+            }
+        }
+    }
+}
+
+// The last step's tile, 8 rows of 8 samples: its butterflies, sequency order's exchanges (odd: the
+// bit below the step's first span is set), then row bits and column bits exchanged, row t with column
+// 2 - t, which turns the tile on its side with both its row and its column numbers reversed.
+template <typename V, ordering Order, bool Odd>
+static QUELT_INLINE void reversed_tile(sample_of<V>* p, long long h)
+{
+    const int lanes = static_cast<int>(vector_shape<V>::lanes);
+    alignas(64) sample_of<V> turned[64];
+#pragma GCC unroll 4
+    for (int v = 0; v < 8; v += lanes) {
+        V x[8];
+#pragma GCC unroll 8
+        for (int m = 0; m < 8; ++m)
+            load_lanes(x[m], p + m * h + v);
+        butterflies_up<8>(x);
+#pragma GCC unroll 8
+        for (int m = 0; m < 8; ++m)
+            store_lanes(turned + 8 * m + v, x[m]);
+    }
+    const sample_of<V>* row[8];
+#pragma GCC unroll 8
+    for (int m = 0; m < 8; ++m)
+        row[reversed_bits(static_cast<int>(swaps_pairs(Order) ? gray_inverse_up(m, 3, Odd) : m), 3)] = turned + 8 * m;
+#pragma GCC unroll 4
+    for (int u = 0; u < 8; u += lanes) {
+        V y[8];
+        runs_on_side(row + u, y);
+#pragma GCC unroll 8
+        for (int q = 0; q < 8; ++q)
+            store_lanes(p + reversed_bits(q, 3) * h + u, y[q]);
+    }
+}
+
+template <typename V>
+static QUELT_INLINE void exchange_units(sample_of<V>* tile, const step_moves& st)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    for (int e = 0; e < st.exchanges; ++e) {
+        sample_of<V>* const p = tile + st.from_row[e] * st.h + st.from_unit[e] * st.unit;
+        sample_of<V>* const q = tile + st.to_row[e] * st.h + st.to_unit[e] * st.unit;
+        if (st.unit >= lanes) {
+            for (long long o = 0; o < st.unit; o += lanes) {
+                V x, y;
+                load_lanes(x, p + o);
+                load_lanes(y, q + o);
+                store_lanes(p + o, y);
+                store_lanes(q + o, x);
+            }
+        } else {
+            for (long long o = 0; o < st.unit; ++o) {
+                const sample_of<V> x = p[o];
+                p[o] = q[o];
+                q[o] = x;
+            }
+        }
+    }
+}
+
+// One step on every block of R rows in [data, data + total).
+template <int R, typename V, ordering Order>
+static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const step_moves& st)
+{
+    if (st.plain)
+        return stages_up<R, V>(data, total, st.h);
+    const long long h = st.h;
+    if constexpr (R == 8) {
+        if (st.reversed_tiles) {
+            for (long long base = 0; base < total; base += R * h)
+                for (long long c = 0; c < h; c += 8) {
+                    if (((c >> st.condition_bit) & 1) != 0)
+                        reversed_tile<V, Order, true>(data + base + c, h);
+                    else
+                        reversed_tile<V, Order, false>(data + base + c, h);
+                }
+            return;
+        }
+    }
+    for (long long base = 0; base < total; base += R * h) {
+        sample_of<V>* const rows = data + base;
+        for (long long g = 0; g < h; g += st.group) {
+            columns_up<R, V>(rows + g, st.group, g, st);
+            if (st.exchanges != 0)
+                for (long long c = g; c < g + st.group; c += st.tile)
+                    exchange_units<V>(rows + c, st);
+        }
+    }
+}
+
+// The whole network on n real samples, n >= moving_shortest, as fwht_lanes cuts it.
+static const long long moving_shortest = 1LL << 12;
+
+template <typename V, ordering Order>
+static QUELT_INLINE void fwht_moving_lanes(const sample_of<V>* in, sample_of<V>* out, long long n)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    const int k = __builtin_ctzll(static_cast<unsigned long long>(n));
+    const int first = __builtin_ctzll(static_cast<unsigned long long>(8 * lanes));
+    const pass_plan plan = plan_passes<sample_of<V>>(first, k);
+    step_moves moves[24];
+    for (int s = 0; s < plan.steps; ++s)
+        moves[s] = moves_for(Order, k, static_cast<int>(plan.end[s] - plan.radix_bits[s]),
+            static_cast<int>(plan.radix_bits[s]));
+
+    const long long group = 1LL << first, leaf = 1LL << plan.leaf_bits;
+    for (long long f = 0; f < n; f += leaf) {
+        with_radix(group / lanes, [&](auto r) QUELT_INLINE_LAMBDA {
+            first_pass_moving<decltype(r)::value, V, Order>(in + f, out + f, leaf);
+        });
+        for (int s = 0; s < plan.steps; ++s) {
+            const long long size = 1LL << plan.end[s];
+            const bool in_leaf = s < plan.leaf_steps;
+            if (!in_leaf && (f + leaf) % size != 0)
+                break;
+            sample_of<V>* const block = in_leaf ? out + f : out + f + leaf - size;
+            with_radix(1LL << plan.radix_bits[s], [&](auto r) QUELT_INLINE_LAMBDA {
+                step_moving<decltype(r)::value, V, Order>(block, in_leaf ? leaf : size, moves[s]);
+            });
+        }
+    }
+}
+
 template <ordering Order, typename T>
 static void fwht_relabelled_narrow(const T* in, T* out, long long n, long long (*bitreverse)(long long),
     long long shift, first_pass_shape shape)
 {
     fwht_relabelled_lanes<typename vectors_of<T>::narrow, Order>(in, out, n, bitreverse, shift, shape);
+}
+
+template <ordering Order, typename T>
+static void fwht_moving_narrow(const T* in, T* out, long long n)
+{
+    fwht_moving_lanes<typename vectors_of<T>::narrow, Order>(in, out, n);
 }
 
 // n interleaved samples, n >= 64.
@@ -1456,6 +1821,12 @@ __attribute__((target("avx2"))) static void fwht_relabelled_wide(const T* in, T*
     long long (*bitreverse)(long long), long long shift, first_pass_shape shape)
 {
     fwht_relabelled_lanes<typename vectors_of<T>::wide, Order>(in, out, n, bitreverse, shift, shape);
+}
+
+template <ordering Order, typename T>
+__attribute__((target("avx2"))) static void fwht_moving_wide(const T* in, T* out, long long n)
+{
+    fwht_moving_lanes<typename vectors_of<T>::wide, Order>(in, out, n);
 }
 
 template <typename T>
@@ -1629,7 +2000,15 @@ static first_pass_shape first_pass_for(long long n)
         return first_pass_shape{32, store_kind::cached, 8};
     return first_pass_shape{bytes < (256 << 10) ? 32 : static_cast<int>(512 / sizeof(T)), store_kind::cached, 64};
 }
+// From half the last-level cache on, the relabelled network's first pass reads from memory runs that
+// lie a power of two apart, and natural order's passes, moving the nodes as they go, cost less.
+template <typename T>
+static bool moves_in_passes(long long n)
+{
+    return static_cast<unsigned long long>(n) * sizeof(T) >= last_level_cache / 2 && n >= moving_shortest;
+}
 #endif
+
 
 // The same coefficients in dyadic or sequency order, from the relabelled network: no reordering pass
 // and nothing allocated. Up to 64 samples a column is in the first-level cache whole and the
@@ -1642,6 +2021,14 @@ static void fwht_relabelled(const T* in, T* out, long long n, long long (*bitrev
         fwht_relabelled_short<Order>(in, out, n);
     else if (n <= gathered_longest)
         fwht_relabelled_gathered<Order>(in, out, n);
+    else if (moves_in_passes<T>(n)) {
+#if defined(__x86_64__)
+        if (avx2_usable)
+            fwht_moving_wide<Order>(in, out, n);
+        else
+#endif
+            fwht_moving_narrow<Order>(in, out, n);
+    }
 #if defined(__x86_64__)
     else if (avx2_usable)
         fwht_relabelled_wide<Order>(in, out, n, bitreverse, shift, first_pass_for<T>(n));

@@ -278,6 +278,20 @@ void gathered(const T* in, T* out, long long n, long long (*)(long long), long l
     fwht_relabelled_gathered<Order>(in, out, n);
 }
 
+template <ordering Order, typename T>
+void moving_narrow(const T* in, T* out, long long n, long long (*)(long long), long long)
+{
+    fwht_moving_narrow<Order>(in, out, n);
+}
+
+#if defined(__x86_64__)
+template <ordering Order, typename T>
+void moving_wide(const T* in, T* out, long long n, long long (*)(long long), long long)
+{
+    fwht_moving_wide<Order>(in, out, n);
+}
+#endif
+
 constexpr store_kind cached = store_kind::cached, streaming = store_kind::streaming;
 #define QUELT_SHAPED(form, name, tile, store, run, shortest, avx2)                                               \
     {name, form<ordering::sequency, tile, store, run, T>, form<ordering::dyadic, tile, store, run, T>, shortest, avx2}
@@ -310,6 +324,8 @@ std::vector<relabelled_path<T>> relabelled_paths()
         QUELT_SHAPED(narrow_as, "narrow, runs of 64, tiles of 32, streaming", 32, streaming, 64, 64, false),
         QUELT_SHAPED(narrow_as, "narrow, runs of 64, tiles of 64, streaming", 64, streaming, 64, 64, false),
         QUELT_SHAPED(narrow_as, "narrow, runs of 64, tiles of 128, streaming", 128, streaming, 64, 64, false),
+        {"narrow, natural passes moving the nodes", moving_narrow<ordering::sequency, T>, moving_narrow<ordering::dyadic, T>,
+            moving_shortest, false},
 #if defined(__x86_64__)
         QUELT_SHAPED(wide_as, "wide, runs of 8, tiles of 8, cached", 8, cached, 8, wide, true),
         QUELT_SHAPED(wide_as, "wide, runs of 8, tiles of 16, cached", 16, cached, 8, wide, true),
@@ -327,6 +343,8 @@ std::vector<relabelled_path<T>> relabelled_paths()
         QUELT_SHAPED(wide_as, "wide, runs of 64, tiles of 32, streaming", 32, streaming, 64, wide, true),
         QUELT_SHAPED(wide_as, "wide, runs of 64, tiles of 64, streaming", 64, streaming, 64, wide, true),
         QUELT_SHAPED(wide_as, "wide, runs of 64, tiles of 128, streaming", 128, streaming, 64, wide, true),
+        {"wide, natural passes moving the nodes", moving_wide<ordering::sequency, T>, moving_wide<ordering::dyadic, T>,
+            moving_shortest, true},
 #endif
 #endif
         {"dispatched", fwht_relabelled<ordering::sequency, T>, fwht_relabelled<ordering::dyadic, T>, 2, false},
