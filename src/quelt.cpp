@@ -2000,12 +2000,25 @@ static first_pass_shape first_pass_for(long long n)
         return first_pass_shape{32, store_kind::cached, 8};
     return first_pass_shape{bytes < (256 << 10) ? 32 : static_cast<int>(512 / sizeof(T)), store_kind::cached, 64};
 }
-// From half the last-level cache on, the relabelled network's first pass reads from memory runs that
-// lie a power of two apart, and natural order's passes, moving the nodes as they go, cost less.
+// Once a call's samples, all columns and parts, take half the last-level cache, they come from
+// memory, and there the relabelled network's first pass reads runs that lie a power of two apart, each
+// line on its own: natural order's passes, moving the nodes as they go, cost less. Measured here:
+// sequency order 1.2 to 1.5 times natural order's time from memory against 1.7 to 2.8, but 1.4 to 1.8
+// against 1.1 to 1.4 on a column the caches hold.
 template <typename T>
-static bool moves_in_passes(long long n)
+static bool moves_in_passes(long long n, long long call_samples)
 {
-    return static_cast<unsigned long long>(n) * sizeof(T) >= last_level_cache / 2 && n >= moving_shortest;
+    return n >= moving_shortest && static_cast<unsigned long long>(call_samples) * sizeof(T) >= last_level_cache / 2;
+}
+
+template <ordering Order, typename T>
+static void fwht_moving(const T* in, T* out, long long n)
+{
+#if defined(__x86_64__)
+    if (avx2_usable)
+        return fwht_moving_wide<Order>(in, out, n);
+#endif
+    fwht_moving_narrow<Order>(in, out, n);
 }
 #endif
 
@@ -2021,14 +2034,8 @@ static void fwht_relabelled(const T* in, T* out, long long n, long long (*bitrev
         fwht_relabelled_short<Order>(in, out, n);
     else if (n <= gathered_longest)
         fwht_relabelled_gathered<Order>(in, out, n);
-    else if (moves_in_passes<T>(n)) {
-#if defined(__x86_64__)
-        if (avx2_usable)
-            fwht_moving_wide<Order>(in, out, n);
-        else
-#endif
-            fwht_moving_narrow<Order>(in, out, n);
-    }
+    else if (moves_in_passes<T>(n, n))
+        fwht_moving<Order>(in, out, n);
 #if defined(__x86_64__)
     else if (avx2_usable)
         fwht_relabelled_wide<Order>(in, out, n, bitreverse, shift, first_pass_for<T>(n));
@@ -2145,6 +2152,8 @@ private:
     void order_sequency_single(const T* in, T* out, long long n) const;
     template <typename T, long long width>
     void order_dyadic(const T* in, T* out, long long n) const;
+    template <typename T, ordering Order>
+    void order_moving(const T* in, T* out, long long n) const;
     void choose(column_transform<double> chosen) { order = chosen; }
     void choose(column_transform<float> chosen) { order_single = chosen; }
     column_transform<double> order_for(const double*) const { return order; }
@@ -2201,6 +2210,17 @@ void QUELT::order_dyadic(const T* in, T* out, long long n) const
     fwht_relabelled_samples<ordering::dyadic, width>(in, out, n, bitreverse, shift);
 }
 
+// Either order of a call whose samples come from memory, on real or separate parts.
+template <typename T, ordering Order>
+void QUELT::order_moving(const T* in, T* out, long long n) const
+{
+#if defined(QUELT_VECTORS)
+    fwht_moving<Order>(in, out, n);
+#else
+    fwht_relabelled<Order>(in, out, n, bitreverse, shift);
+#endif
+}
+
 // What the transform needs of a described call whose samples are of type T and have the given
 // width.
 template <typename T>
@@ -2213,10 +2233,16 @@ void QUELT::plan(const call_description& call, long long width)
         choose(width == 1 ? &QUELT::order_natural<T, 1> : &QUELT::order_natural<T, 2>);
         return;
     }
-    if (call.order == ordering::sequency)
+    const bool sequency = call.order == ordering::sequency;
+    if (sequency)
         choose(width == 1 ? &QUELT::order_sequency_single<T, 1> : &QUELT::order_sequency_single<T, 2>);
     else
         choose(width == 1 ? &QUELT::order_dyadic<T, 1> : &QUELT::order_dyadic<T, 2>);
+#if defined(QUELT_VECTORS)
+    const long long parts = is_complex ? 2 : 1;
+    if (width == 1 && moves_in_passes<T>(call.length, call.rows * call.columns * parts))
+        choose(sequency ? &QUELT::order_moving<T, ordering::sequency> : &QUELT::order_moving<T, ordering::dyadic>);
+#endif
     // The contract has refused lengths beyond 2^32 in these orders.
     const long long k = call.bits;
     bitreverse = k <= 8 ? bitreverse8 : k <= 16 ? bitreverse16 : k <= 24 ? bitreverse24 : bitreverse32;

@@ -533,10 +533,10 @@ TEST(Calls, RealInputGivesRealResultAndComplexGivesComplex)
 // ---------------------------------------------------------------------------------------------
 // Matrices.
 
-TEST(Matrix, EveryColumnEqualsThatColumnAlone)
+void expect_every_column_as_alone(const std::vector<std::pair<int, int>>& shapes)
 {
     std::mt19937_64 rng(4);
-    for (const auto& shape : std::vector<std::pair<int, int>>{{2, 2}, {8, 3}, {4, 10}, {64, 33}, {1024, 7}}) {
+    for (const auto& shape : shapes) {
         const int rows = shape.first, columns = shape.second;
         const std::vector<double> re = random_doubles(rng, rows * columns), im = random_doubles(rng, rows * columns);
         array real_matrix = matrix(rows, columns, re);
@@ -558,6 +558,19 @@ TEST(Matrix, EveryColumnEqualsThatColumnAlone)
             }
         }
     }
+}
+
+TEST(Matrix, EveryColumnEqualsThatColumnAlone)
+{
+    expect_every_column_as_alone({{2, 2}, {8, 3}, {4, 10}, {64, 33}, {1024, 7}});
+}
+
+// 48 MiB of samples, more than half of any last-level cache, come from memory, and there the ordered
+// transforms take other passes than a column alone, which the caches hold.
+TEST(Matrix, ColumnsFromMemoryEqualThoseColumnsAlone)
+{
+    SKIP_UNDER_SLOW_RUNNER("48 MiB of samples");
+    expect_every_column_as_alone({{8192, 768}});
 }
 
 TEST(Matrix, NdArrayIsRowsByTheProductOfTheRest)
