@@ -79,6 +79,25 @@ void runs_of_8(const T* in, T* out, long long n, long long (*bitreverse)(long lo
     fwht_relabelled_wide<Order>(in, out, n, bitreverse, shift, shape);
 }
 
+// Natural order's passes moving the nodes, which the module takes for calls from memory, at every n
+// that they take; shorter columns run the dispatched kernel.
+template <ordering Order>
+void moving(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
+{
+    if (n < moving_shortest)
+        return fwht_relabelled<Order>(in, out, n, bitreverse, shift);
+    fwht_moving<Order>(in, out, n);
+}
+
+// A 4096 x 4096 matrix's column as the module transforms it: the call is 128 MiB.
+template <ordering Order>
+void matrix_column(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
+{
+    if (moves_in_passes<double>(n, 4096LL * 4096))
+        return fwht_moving<Order>(in, out, n);
+    fwht_relabelled<Order>(in, out, n, bitreverse, shift);
+}
+
 // The first pass of the relabelled network alone, as the dispatched kernel takes it for n, and the
 // same bytes moved as a plain copy around the caches: the least such a pass could cost.
 template <int Run>
@@ -206,11 +225,13 @@ void register_all()
     const form natural[] = {{"plain", natural_plain}, {"natural", natural_fast}, {"two_lanes", natural_two_lanes},
         {"copy", copy_column}, {"streaming_copy", streaming_copy}};
     const form sequency[] = {{"plain", plain_loops<true>}, {"natural", natural_fast},
-        {"fast", fwht_relabelled<ordering::sequency>}, {"runs_of_8", runs_of_8<ordering::sequency, double>},
+        {"fast", fwht_relabelled<ordering::sequency>}, {"moving", moving<ordering::sequency>},
+        {"runs_of_8", runs_of_8<ordering::sequency, double>},
         {"two_lanes", relabelled_two_lanes<ordering::sequency>}, {"first_pass", first_pass_alone<64>},
         {"first_pass_runs_of_8", first_pass_alone<8>}};
     const form dyadic[] = {{"plain", plain_loops<false>}, {"natural", natural_fast},
-        {"fast", fwht_relabelled<ordering::dyadic>}, {"runs_of_8", runs_of_8<ordering::dyadic, double>},
+        {"fast", fwht_relabelled<ordering::dyadic>}, {"moving", moving<ordering::dyadic>},
+        {"runs_of_8", runs_of_8<ordering::dyadic, double>},
         {"two_lanes", relabelled_two_lanes<ordering::dyadic>}};
     // Each family's dispatched kernel on single samples, named for the double form it is set against.
     const struct {
@@ -220,8 +241,8 @@ void register_all()
         const char* single_name;
         column_transform_of<float> single;
     } families[] = {{"natural", natural, 5, "natural_single", natural_single},
-        {"sequency", sequency, 7, "fast_single", relabelled_single<ordering::sequency>},
-        {"dyadic", dyadic, 5, "fast_single", relabelled_single<ordering::dyadic>}};
+        {"sequency", sequency, 8, "fast_single", relabelled_single<ordering::sequency>},
+        {"dyadic", dyadic, 6, "fast_single", relabelled_single<ordering::dyadic>}};
     for (const auto& family : families)
         for (int k = 1; k <= 24; ++k) {
             const std::string size = "/2^" + std::to_string(k);
@@ -235,8 +256,8 @@ void register_all()
                 [run = family.single](benchmark::State& s) { transform<float>(s, run); })
                 ->Arg(k);
         }
-    const form whole[] = {{"plain", copy_column}, {"natural", natural_fast}, {"sequency", fwht_relabelled<ordering::sequency>},
-        {"dyadic", fwht_relabelled<ordering::dyadic>}};
+    const form whole[] = {{"plain", copy_column}, {"natural", natural_fast}, {"sequency", matrix_column<ordering::sequency>},
+        {"dyadic", matrix_column<ordering::dyadic>}, {"sequency_relabelled", fwht_relabelled<ordering::sequency>}};
     std::vector<int> teams;
     for (int threads = 1; threads < omp_get_max_threads(); threads *= 2)
         teams.push_back(threads);

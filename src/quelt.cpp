@@ -1536,12 +1536,13 @@ struct step_moves {
     int condition_bit;
     long long to[2][8];
     int exchanges;
-    unsigned char from_row[32], from_unit[32], to_row[32], to_unit[32];
+    long long from[32], to_place[32];
 };
 
-static step_moves moves_for(ordering order, int k, int a, int r)
+// Filled in place: a copy of the whole description would be a call of memcpy, which the module
+// does not import.
+static void describe_moves(step_moves& st, ordering order, int k, int a, int r)
 {
-    step_moves st;
     st.h = 1LL << a;
     const int rows = 1 << r;
     const bool sequency = swaps_pairs(order);
@@ -1593,17 +1594,14 @@ static step_moves moves_for(ordering order, int k, int a, int r)
                         u2 = (u2 & ~(1 << cb)) | (((m >> t) & 1) << cb);
                     }
                 if (m2 * units + u2 > m * units + u) {
-                    st.from_row[st.exchanges] = static_cast<unsigned char>(m);
-                    st.from_unit[st.exchanges] = static_cast<unsigned char>(u);
-                    st.to_row[st.exchanges] = static_cast<unsigned char>(m2);
-                    st.to_unit[st.exchanges] = static_cast<unsigned char>(u2);
+                    st.from[st.exchanges] = m * st.h + u * st.unit;
+                    st.to_place[st.exchanges] = m2 * st.h + u2 * st.unit;
                     ++st.exchanges;
                 }
             }
     }
     st.plain = !sequency && !renamed && high < 0;
     st.reversed_tiles = r == 3 && low == 0 && high == 2;
-    return st;
 }
 
 // The step's butterflies on `width` columns of R rows from column `at`, cut as row_skew says, each
@@ -1698,23 +1696,16 @@ template <typename V>
 static QUELT_INLINE void exchange_units(sample_of<V>* tile, const step_moves& st)
 {
     const long long lanes = vector_shape<V>::lanes;
+    // Units shorter than a vector only come with the last step's tiles, which reversed_tile does.
     for (int e = 0; e < st.exchanges; ++e) {
-        sample_of<V>* const p = tile + st.from_row[e] * st.h + st.from_unit[e] * st.unit;
-        sample_of<V>* const q = tile + st.to_row[e] * st.h + st.to_unit[e] * st.unit;
-        if (st.unit >= lanes) {
-            for (long long o = 0; o < st.unit; o += lanes) {
-                V x, y;
-                load_lanes(x, p + o);
-                load_lanes(y, q + o);
-                store_lanes(p + o, y);
-                store_lanes(q + o, x);
-            }
-        } else {
-            for (long long o = 0; o < st.unit; ++o) {
-                const sample_of<V> x = p[o];
-                p[o] = q[o];
-                q[o] = x;
-            }
+        sample_of<V>* const p = tile + st.from[e];
+        sample_of<V>* const q = tile + st.to_place[e];
+        for (long long o = 0; o < st.unit; o += lanes) {
+            V x, y;
+            load_lanes(x, p + o);
+            load_lanes(y, q + o);
+            store_lanes(p + o, y);
+            store_lanes(q + o, x);
         }
     }
 }
@@ -1761,7 +1752,7 @@ static QUELT_INLINE void fwht_moving_lanes(const sample_of<V>* in, sample_of<V>*
     const pass_plan plan = plan_passes<sample_of<V>>(first, k);
     step_moves moves[24];
     for (int s = 0; s < plan.steps; ++s)
-        moves[s] = moves_for(Order, k, static_cast<int>(plan.end[s] - plan.radix_bits[s]),
+        describe_moves(moves[s], Order, k, static_cast<int>(plan.end[s] - plan.radix_bits[s]),
             static_cast<int>(plan.radix_bits[s]));
 
     const long long group = 1LL << first, leaf = 1LL << plan.leaf_bits;
