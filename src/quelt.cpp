@@ -1524,6 +1524,82 @@ static QUELT_INLINE void first_pass_moving(const sample_of<V>* in, sample_of<V>*
     }
 }
 
+// Four registers turned on their side: lane l of w[j] becomes lane j of w[l].
+template <typename V>
+static QUELT_INLINE void turn_four(V* w)
+{
+    const V low01 = QUELT_SHUFFLE(w[0], w[1], 0, 4, 2, 6);
+    const V high01 = QUELT_SHUFFLE(w[0], w[1], 1, 5, 3, 7);
+    const V low23 = QUELT_SHUFFLE(w[2], w[3], 0, 4, 2, 6);
+    const V high23 = QUELT_SHUFFLE(w[2], w[3], 1, 5, 3, 7);
+    w[0] = QUELT_SHUFFLE(low01, low23, 0, 1, 4, 5);
+    w[1] = QUELT_SHUFFLE(high01, high23, 0, 1, 4, 5);
+    w[2] = QUELT_SHUFFLE(low01, low23, 2, 3, 6, 7);
+    w[3] = QUELT_SHUFFLE(high01, high23, 2, 3, 6, 7);
+}
+
+// 16 or 32 samples (R = 4 or 8 registers of four lanes) held in registers throughout: natural
+// order's butterflies, each node moved as sequency order asks, as in first_pass_moving; then the bit
+// reversal, which sends lane l of register r to position rev(l) * 2^(k-2) + rev(r), so that each four
+// registers, taken in reversed order, are turned on their side.
+template <int Bits, ordering Order>
+struct turned_registers {
+    // Where register m's results go, and which register is the j-th to be turned.
+    int to[8], turned[8];
+    constexpr turned_registers()
+        : to()
+        , turned()
+    {
+        for (int m = 0; m < (1 << Bits); ++m) {
+            to[m] = static_cast<int>(swaps_pairs(Order) ? gray_inverse_up(m, Bits, 0) : m);
+            turned[m] = reversed_bits(m, Bits);
+        }
+    }
+};
+
+template <int R, typename V, ordering Order>
+static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out)
+{
+    constexpr int bits = R == 4 ? 2 : 3;
+    static constexpr turned_registers<bits, Order> registers;
+    V x[R], y[R];
+#pragma GCC unroll 8
+    for (int m = 0; m < R; ++m)
+        load_lanes(x[m], in + 4 * m);
+#pragma GCC unroll 4
+    for (int m = 0; m < R; m += 2)
+        lane_butterflies_up<1, Order>(x[m], x[m + 1]);
+    butterflies_up<R>(x);
+    if constexpr (swaps_pairs(Order)) {
+#pragma GCC unroll 4
+        for (int m = 0; m < R; m += 2)
+            exchange_upper_lanes(x[m], x[m + 1]);
+    }
+#pragma GCC unroll 8
+    for (int m = 0; m < R; ++m)
+        y[registers.to[m]] = x[m];
+#pragma GCC unroll 2
+    for (int high = 0; high < R / 4; ++high) {
+        V w[4];
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+            w[j] = y[registers.turned[4 * high + j]];
+        turn_four(w);
+#pragma GCC unroll 4
+        for (int l = 0; l < 4; ++l)
+            store_lanes(out + 4 * ((R / 4) * reversed_bits(l, 2) + high), w[l]);
+    }
+}
+
+template <typename V, ordering Order>
+static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out, long long n)
+{
+    if (n == 16)
+        fwht_turned<4, V, Order>(in, out);
+    else
+        fwht_turned<8, V, Order>(in, out);
+}
+
 // What one step of R = 2^r stages, of spans 2^a up to 2^(a+r-1), does besides its butterflies.
 // Register m's results go to row to[c][m] (sequency order's exchanges, c the position bit below the
 // step's first span, at condition_bit, and the exchanges of bit-reversal partners that both lie among
@@ -1814,6 +1890,13 @@ __attribute__((target("avx2"))) static void fwht_relabelled_wide(const T* in, T*
     fwht_relabelled_lanes<typename vectors_of<T>::wide, Order>(in, out, n, bitreverse, shift, shape);
 }
 
+// 16 or 32 doubles.
+template <ordering Order>
+__attribute__((target("avx2"))) static void fwht_turned_wide(const double* in, double* out, long long n)
+{
+    fwht_turned<lanes4, Order>(in, out, n);
+}
+
 template <ordering Order, typename T>
 __attribute__((target("avx2"))) static void fwht_moving_wide(const T* in, T* out, long long n)
 {
@@ -1968,6 +2051,37 @@ static QUELT_INLINE void fwht_relabelled_gathered(const T* in, T* out, long long
         out[p] = natural[from[p]];
 }
 
+// 16 and 32 doubles stay in registers of four lanes where the processor has AVX2, and 16 singles
+// in the narrow ones everywhere. 32 singles in narrow registers cost more than natural order's wide
+// kernel and the gather (measured here).
+template <typename T>
+static bool turns_in_registers(long long n)
+{
+    if (sizeof(T) == sizeof(float))
+        return n == 16;
+#if defined(__x86_64__)
+    return avx2_usable && (n == 16 || n == 32);
+#else
+    return false;
+#endif
+}
+
+template <ordering Order>
+static void fwht_turned_short(const float* in, float* out, long long n)
+{
+    fwht_turned<lanes4f, Order>(in, out, n);
+}
+
+template <ordering Order>
+[[maybe_unused]] static void fwht_turned_short(const double* in, double* out, long long n)
+{
+#if defined(__x86_64__)
+    fwht_turned_wide<Order>(in, out, n);
+#else
+    (void)in, (void)out, (void)n;
+#endif
+}
+
 // Whether the first pass streams its stores: once the output is more than half the last-level cache,
 // the input and output together outgrow it, and the lines stored would be written back to memory
 // before the next pass reads them anyway. Where several threads share the cache, each has less of
@@ -2023,6 +2137,8 @@ static void fwht_relabelled(const T* in, T* out, long long n, long long (*bitrev
 #if defined(QUELT_VECTORS)
     if (n <= 4)
         fwht_relabelled_short<Order>(in, out, n);
+    else if (turns_in_registers<T>(n))
+        fwht_turned_short<Order>(in, out, n);
     else if (n <= gathered_longest)
         fwht_relabelled_gathered<Order>(in, out, n);
     else if (moves_in_passes<T>(n, n))

@@ -278,6 +278,16 @@ void gathered(const T* in, T* out, long long n, long long (*)(long long), long l
     fwht_relabelled_gathered<Order>(in, out, n);
 }
 
+// Every column of 16 and 32 samples that a processor has the registers for.
+template <ordering Order, typename T>
+void turned(const T* in, T* out, long long n, long long (*bitreverse)(long long), long long shift)
+{
+    if (turns_in_registers<T>(n))
+        fwht_turned_short<Order>(in, out, n);
+    else
+        fwht_relabelled<Order>(in, out, n, bitreverse, shift);
+}
+
 template <ordering Order, typename T>
 void moving_narrow(const T* in, T* out, long long n, long long (*)(long long), long long)
 {
@@ -300,14 +310,16 @@ constexpr store_kind cached = store_kind::cached, streaming = store_kind::stream
 template <typename T>
 std::vector<relabelled_path<T>> relabelled_paths()
 {
+#if defined(QUELT_VECTORS) && defined(__x86_64__)
     // The wide relabelled network needs a last group of two vectors: 128 singles.
     const long long wide = 8 * two_wide_vectors<T>() < 64 ? 64 : 8 * two_wide_vectors<T>();
-    (void)wide;
+#endif
     return {
         {"plain", fwht_relabelled_plain<ordering::sequency, 1, T>, fwht_relabelled_plain<ordering::dyadic, 1, T>, 2,
             false},
 #if defined(QUELT_VECTORS)
         {"gathered", gathered<ordering::sequency, T>, gathered<ordering::dyadic, T>, 8, false, gathered_longest},
+        {"turned in registers", turned<ordering::sequency, T>, turned<ordering::dyadic, T>, 16, false, 32},
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 8, cached", 8, cached, 8, 64, false),
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 16, cached", 16, cached, 8, 64, false),
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 32, cached", 32, cached, 8, 64, false),
