@@ -1538,7 +1538,7 @@ static QUELT_INLINE void turn_four(V* w)
     w[3] = QUELT_SHUFFLE(high01, high23, 2, 3, 6, 7);
 }
 
-// 16 or 32 samples (R = 4 or 8 registers of four lanes) held in registers throughout: natural
+// 4R samples (R = 4 or 8 registers of four lanes) held in registers throughout: natural
 // order's butterflies, each node moved as sequency order asks, as in first_pass_moving; then the bit
 // reversal, which sends lane l of register r to position rev(l) * 2^(k-2) + rev(r), so that each four
 // registers, taken in reversed order, are turned on their side.
@@ -1592,12 +1592,9 @@ static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out)
 }
 
 template <typename V, ordering Order>
-static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out, long long n)
+static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out)
 {
-    if (n == 16)
-        fwht_turned<4, V, Order>(in, out);
-    else
-        fwht_turned<8, V, Order>(in, out);
+    fwht_turned<4, V, Order>(in, out);
 }
 
 // What one step of R = 2^r stages, of spans 2^a up to 2^(a+r-1), does besides its butterflies.
@@ -1890,11 +1887,11 @@ __attribute__((target("avx2"))) static void fwht_relabelled_wide(const T* in, T*
     fwht_relabelled_lanes<typename vectors_of<T>::wide, Order>(in, out, n, bitreverse, shift, shape);
 }
 
-// 16 or 32 doubles.
+// 16 doubles.
 template <ordering Order>
-__attribute__((target("avx2"))) static void fwht_turned_wide(const double* in, double* out, long long n)
+__attribute__((target("avx2"))) static void fwht_turned_wide(const double* in, double* out)
 {
-    fwht_turned<lanes4, Order>(in, out, n);
+    fwht_turned<lanes4, Order>(in, out);
 }
 
 template <ordering Order, typename T>
@@ -2051,34 +2048,34 @@ static QUELT_INLINE void fwht_relabelled_gathered(const T* in, T* out, long long
         out[p] = natural[from[p]];
 }
 
-// 16 and 32 doubles stay in registers of four lanes where the processor has AVX2, and 16 singles
-// in the narrow ones everywhere. 32 singles in narrow registers cost more than natural order's wide
-// kernel and the gather (measured here).
+// 16 doubles stay in registers of four lanes where the processor has AVX2, and 16 singles in the
+// narrow ones everywhere. At 32 samples the eight registers cost more than natural order's kernel
+// and the gather (measured here: 2.4 against 2.2 times natural order's time, both ways).
 template <typename T>
 static bool turns_in_registers(long long n)
 {
     if (sizeof(T) == sizeof(float))
         return n == 16;
 #if defined(__x86_64__)
-    return avx2_usable && (n == 16 || n == 32);
+    return avx2_usable && n == 16;
 #else
     return false;
 #endif
 }
 
 template <ordering Order>
-static void fwht_turned_short(const float* in, float* out, long long n)
+static void fwht_turned_short(const float* in, float* out)
 {
-    fwht_turned<lanes4f, Order>(in, out, n);
+    fwht_turned<lanes4f, Order>(in, out);
 }
 
 template <ordering Order>
-[[maybe_unused]] static void fwht_turned_short(const double* in, double* out, long long n)
+[[maybe_unused]] static void fwht_turned_short(const double* in, double* out)
 {
 #if defined(__x86_64__)
-    fwht_turned_wide<Order>(in, out, n);
+    fwht_turned_wide<Order>(in, out);
 #else
-    (void)in, (void)out, (void)n;
+    (void)in, (void)out;
 #endif
 }
 
@@ -2138,7 +2135,7 @@ static void fwht_relabelled(const T* in, T* out, long long n, long long (*bitrev
     if (n <= 4)
         fwht_relabelled_short<Order>(in, out, n);
     else if (turns_in_registers<T>(n))
-        fwht_turned_short<Order>(in, out, n);
+        fwht_turned_short<Order>(in, out);
     else if (n <= gathered_longest)
         fwht_relabelled_gathered<Order>(in, out, n);
     else if (moves_in_passes<T>(n, n))

@@ -278,12 +278,12 @@ void gathered(const T* in, T* out, long long n, long long (*)(long long), long l
     fwht_relabelled_gathered<Order>(in, out, n);
 }
 
-// Every column of 16 and 32 samples that a processor has the registers for.
+// Columns of 16 samples, where the processor has the registers for them.
 template <ordering Order, typename T>
 void turned(const T* in, T* out, long long n, long long (*bitreverse)(long long), long long shift)
 {
     if (turns_in_registers<T>(n))
-        fwht_turned_short<Order>(in, out, n);
+        fwht_turned_short<Order>(in, out);
     else
         fwht_relabelled<Order>(in, out, n, bitreverse, shift);
 }
@@ -319,7 +319,7 @@ std::vector<relabelled_path<T>> relabelled_paths()
             false},
 #if defined(QUELT_VECTORS)
         {"gathered", gathered<ordering::sequency, T>, gathered<ordering::dyadic, T>, 8, false, gathered_longest},
-        {"turned in registers", turned<ordering::sequency, T>, turned<ordering::dyadic, T>, 16, false, 32},
+        {"turned in registers", turned<ordering::sequency, T>, turned<ordering::dyadic, T>, 16, false, 16},
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 8, cached", 8, cached, 8, 64, false),
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 16, cached", 16, cached, 8, 64, false),
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 32, cached", 32, cached, 8, 64, false),
