@@ -321,7 +321,38 @@ static QUELT_INLINE void store_halves(sample_of<V>* low, sample_of<V>* high, con
     store_lanes(low, a);
     store_lanes(high, b);
 }
+
+// The first and last half vectors of R rows of `width` samples, h apart, in one register a row, as
+// a row cut skew samples in travels; and back, each row's halves to the rows low and high give.
+template <int R, typename V>
+static QUELT_INLINE void load_row_ends(V* x, const sample_of<V>* rows, long long h, long long width, long long skew)
+{
+#pragma GCC unroll 8
+    for (int m = 0; m < R; ++m)
+        load_halves(x[m], rows + m * h, rows + m * h + width - skew);
+}
+
+template <int R, typename V>
+static QUELT_INLINE void store_row_ends(sample_of<V>* rows, const long long* low, const long long* high,
+    long long width, long long skew, const V* x)
+{
+#pragma GCC unroll 8
+    for (int m = 0; m < R; ++m)
+        store_halves(rows + low[m], rows + high[m] + width - skew, x[m]);
+}
 #endif
+
+// Where R rows h apart begin.
+template <int R>
+struct rows_apart {
+    long long offset[R];
+    explicit QUELT_INLINE rows_apart(long long h)
+    {
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            offset[m] = m * h;
+    }
+};
 
 // Streaming stores: whole cache lines written around the caches, for an output too long to stay in
 // them until the next pass. A store through the caches must first fetch its line and later write it
@@ -660,9 +691,78 @@ static QUELT_INLINE void butterflies_up(V* x)
     }
 }
 
-// The first pass, from the input into the output, on groups of R >= 2 vectors: spans 1 (width for
-// interleaved samples) up to R * lanes / 2, counted in values.
-template <int R, typename V, int width>
+// The upper half of the lanes of x and y change places: the exchange of the first stage between
+// vectors, whose bit below is the lanes' highest.
+static QUELT_INLINE void exchange_upper_lanes(lanes2& x, lanes2& y)
+{
+    const lanes2 a = QUELT_SHUFFLE(x, y, 0, 3), b = QUELT_SHUFFLE(x, y, 2, 1);
+    x = a;
+    y = b;
+}
+
+static QUELT_INLINE void exchange_upper_lanes(lanes4f& x, lanes4f& y)
+{
+    const lanes4f a = QUELT_SHUFFLE(x, y, 0, 1, 6, 7), b = QUELT_SHUFFLE(x, y, 4, 5, 2, 3);
+    x = a;
+    y = b;
+}
+
+#if defined(__x86_64__)
+static QUELT_INLINE void exchange_upper_lanes(lanes4& x, lanes4& y)
+{
+    const lanes4 a = QUELT_SHUFFLE(x, y, 0, 1, 6, 7), b = QUELT_SHUFFLE(x, y, 4, 5, 2, 3);
+    x = a;
+    y = b;
+}
+
+static QUELT_INLINE void exchange_upper_lanes(lanes8f& x, lanes8f& y)
+{
+    const lanes8f a = QUELT_SHUFFLE(x, y, 0, 1, 2, 3, 12, 13, 14, 15), b = QUELT_SHUFFLE(x, y, 8, 9, 10, 11, 4, 5, 6, 7);
+    x = a;
+    y = b;
+}
+#endif
+
+// v with bit b replaced by the exclusive or of bits b and below of v, bit 0 first taking carry:
+// where the exchanges of consecutive stages send a node.
+static constexpr long long gray_inverse_up(long long v, int bits, int carry)
+{
+    long long result = 0;
+    int below = carry;
+    for (int b = 0; b < bits; ++b) {
+        below ^= static_cast<int>((v >> b) & 1);
+        result |= static_cast<long long>(below) << b;
+    }
+    return result;
+}
+
+// The stages within a group of R >= 2 vectors of neighbouring samples: spans 1 (width for
+// interleaved samples) up to R * lanes / 2, counted in values. In sequency order, for the moving
+// passes, each node's exchanges follow its stages: those within the vectors in the last stage's
+// picks, then the first between vectors (whose bit below is the lanes' highest), and the others only
+// choose where each register is stored, group_position.
+template <int R, typename V, int width, ordering Order>
+static QUELT_INLINE void group_butterflies(V* x)
+{
+#pragma GCC unroll 4
+    for (int m = 0; m < R; m += 2)
+        lane_butterflies_up<width, Order>(x[m], x[m + 1]);
+    butterflies_up<R>(x);
+    if constexpr (swaps_pairs(Order)) {
+#pragma GCC unroll 4
+        for (int m = 0; m < R; m += 2)
+            exchange_upper_lanes(x[m], x[m + 1]);
+    }
+}
+
+template <int R, ordering Order>
+static constexpr long long group_position(int m)
+{
+    return swaps_pairs(Order) ? gray_inverse_up(m, bits_of(R), 0) : m;
+}
+
+// The first pass, from the input into the output, on groups of R vectors.
+template <int R, typename V, int width, ordering Order = ordering::natural>
 static QUELT_INLINE void first_pass(const sample_of<V>* in, sample_of<V>* out, long long size)
 {
     const long long lanes = vector_shape<V>::lanes;
@@ -671,13 +771,28 @@ static QUELT_INLINE void first_pass(const sample_of<V>* in, sample_of<V>* out, l
 #pragma GCC unroll 8
         for (int m = 0; m < R; ++m)
             load_lanes(x[m], in + i + m * lanes);
-#pragma GCC unroll 4
-        for (int m = 0; m < R; m += 2)
-            lane_butterflies_up<width>(x[m], x[m + 1]);
+        group_butterflies<R, V, width, Order>(x);
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            store_lanes(out + i + group_position<R, Order>(m) * lanes, x[m]);
+    }
+}
+
+// The butterflies between R rows h apart, on the vectors from column `first` up to `last`; each
+// register's results are stored at its row's offset in `to`.
+template <int R, typename V>
+static QUELT_INLINE void vectors_up(sample_of<V>* rows, long long h, long long first, long long last, const long long* to)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    V x[R];
+    for (long long i = first; i < last; i += lanes) {
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            load_lanes(x[m], rows + i + m * h);
         butterflies_up<R>(x);
 #pragma GCC unroll 8
         for (int m = 0; m < R; ++m)
-            store_lanes(out + i + m * lanes, x[m]);
+            store_lanes(rows + i + to[m], x[m]);
     }
 }
 
@@ -692,24 +807,14 @@ static QUELT_INLINE void stages_up(sample_of<V>* data, long long size, long long
         V x[R];
         if constexpr (is_wide<V>()) {
             if (skew != 0) {
-#pragma GCC unroll 8
-                for (int m = 0; m < R; ++m)
-                    load_halves(x[m], data + base + m * h, data + base + m * h + h - skew);
+                load_row_ends<R>(x, data + base, h, h, skew);
                 butterflies_up<R>(x);
-#pragma GCC unroll 8
-                for (int m = 0; m < R; ++m)
-                    store_halves(data + base + m * h, data + base + m * h + h - skew, x[m]);
+                const rows_apart<R> rows(h);
+                store_row_ends<R>(data + base, rows.offset, rows.offset, h, skew, x);
             }
         }
-        for (long long i = base + skew; i < base + h - skew; i += lanes) {
-#pragma GCC unroll 8
-            for (int m = 0; m < R; ++m)
-                load_lanes(x[m], data + i + m * h);
-            butterflies_up<R>(x);
-#pragma GCC unroll 8
-            for (int m = 0; m < R; ++m)
-                store_lanes(data + i + m * h, x[m]);
-        }
+        const rows_apart<R> rows(h);
+        vectors_up<R, V>(data + base, h, skew, h - skew, rows.offset);
     }
 }
 
@@ -858,13 +963,10 @@ static QUELT_INLINE void block_stages_down(sample_of<V>* block, long long h)
     V x[R];
     if constexpr (is_wide<V>()) {
         if (skew != 0) {
-#pragma GCC unroll 8
-            for (int m = 0; m < R; ++m)
-                load_halves(x[m], block + m * h, block + m * h + h - skew);
+            load_row_ends<R>(x, block, h, h, skew);
             butterflies_down<R, V, Order, odd>(x);
-#pragma GCC unroll 8
-            for (int m = 0; m < R; ++m)
-                store_halves(block + m * h, block + m * h + h - skew, x[m]);
+            const rows_apart<R> rows(h);
+            store_row_ends<R>(block, rows.offset, rows.offset, h, skew, x);
         }
     }
     for (long long i = skew; i < h - skew; i += lanes) {
@@ -1452,78 +1554,6 @@ static QUELT_INLINE void fwht_relabelled_lanes(const sample_of<V>* in, sample_of
 // The values are untouched: only where each one is stored changes, and every node still adds and
 // subtracts the natural network's two values, lower minus upper.
 
-// The upper half of the lanes of x and y change places: the exchange of the first stage between
-// vectors, whose bit below is the lanes' highest.
-static QUELT_INLINE void exchange_upper_lanes(lanes2& x, lanes2& y)
-{
-    const lanes2 a = QUELT_SHUFFLE(x, y, 0, 3), b = QUELT_SHUFFLE(x, y, 2, 1);
-    x = a;
-    y = b;
-}
-
-static QUELT_INLINE void exchange_upper_lanes(lanes4f& x, lanes4f& y)
-{
-    const lanes4f a = QUELT_SHUFFLE(x, y, 0, 1, 6, 7), b = QUELT_SHUFFLE(x, y, 4, 5, 2, 3);
-    x = a;
-    y = b;
-}
-
-#if defined(__x86_64__)
-static QUELT_INLINE void exchange_upper_lanes(lanes4& x, lanes4& y)
-{
-    const lanes4 a = QUELT_SHUFFLE(x, y, 0, 1, 6, 7), b = QUELT_SHUFFLE(x, y, 4, 5, 2, 3);
-    x = a;
-    y = b;
-}
-
-static QUELT_INLINE void exchange_upper_lanes(lanes8f& x, lanes8f& y)
-{
-    const lanes8f a = QUELT_SHUFFLE(x, y, 0, 1, 2, 3, 12, 13, 14, 15), b = QUELT_SHUFFLE(x, y, 8, 9, 10, 11, 4, 5, 6, 7);
-    x = a;
-    y = b;
-}
-#endif
-
-// v with bit b replaced by the exclusive or of bits b and below of v, bit 0 first taking carry:
-// where the exchanges of consecutive stages send a node.
-static constexpr long long gray_inverse_up(long long v, int bits, int carry)
-{
-    long long result = 0;
-    int below = carry;
-    for (int b = 0; b < bits; ++b) {
-        below ^= static_cast<int>((v >> b) & 1);
-        result |= static_cast<long long>(below) << b;
-    }
-    return result;
-}
-
-// The first pass as natural order's, and in sequency order with each node's exchanges after its
-// stages: those within the vectors, then the first between them (whose bit below is the lanes'
-// highest), then the others, which only choose where each register is stored.
-template <int R, typename V, ordering Order>
-static QUELT_INLINE void first_pass_moving(const sample_of<V>* in, sample_of<V>* out, long long size)
-{
-    const long long lanes = vector_shape<V>::lanes;
-    for (long long i = 0; i < size; i += R * lanes) {
-        V x[R];
-#pragma GCC unroll 8
-        for (int m = 0; m < R; ++m)
-            load_lanes(x[m], in + i + m * lanes);
-#pragma GCC unroll 4
-        for (int m = 0; m < R; m += 2)
-            lane_butterflies_up<1, Order>(x[m], x[m + 1]);
-        butterflies_up<R>(x);
-        if constexpr (swaps_pairs(Order)) {
-#pragma GCC unroll 4
-            for (int m = 0; m < R; m += 2)
-                exchange_upper_lanes(x[m], x[m + 1]);
-        }
-#pragma GCC unroll 8
-        for (int m = 0; m < R; ++m)
-            store_lanes(out + i + (swaps_pairs(Order) ? gray_inverse_up(m, bits_of(R), 0) : m) * lanes, x[m]);
-    }
-}
-
 // Four registers turned on their side: lane l of w[j] becomes lane j of w[l].
 template <typename V>
 static QUELT_INLINE void turn_four(V* w)
@@ -1539,7 +1569,7 @@ static QUELT_INLINE void turn_four(V* w)
 }
 
 // 4R samples (R = 4 or 8 registers of four lanes) held in registers throughout: natural
-// order's butterflies, each node moved as sequency order asks, as in first_pass_moving; then the bit
+// order's butterflies, each node moved as sequency order asks, as in the moving first pass; then the bit
 // reversal, which sends lane l of register r to position rev(l) * 2^(k-2) + rev(r), so that each four
 // registers, taken in reversed order, are turned on their side.
 template <int Bits, ordering Order>
@@ -1566,15 +1596,7 @@ static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out)
 #pragma GCC unroll 8
     for (int m = 0; m < R; ++m)
         load_lanes(x[m], in + 4 * m);
-#pragma GCC unroll 4
-    for (int m = 0; m < R; m += 2)
-        lane_butterflies_up<1, Order>(x[m], x[m + 1]);
-    butterflies_up<R>(x);
-    if constexpr (swaps_pairs(Order)) {
-#pragma GCC unroll 4
-        for (int m = 0; m < R; m += 2)
-            exchange_upper_lanes(x[m], x[m + 1]);
-    }
+    group_butterflies<R, V, 1, Order>(x);
 #pragma GCC unroll 8
     for (int m = 0; m < R; ++m)
         y[registers.to[m]] = x[m];
@@ -1691,15 +1713,9 @@ static QUELT_INLINE void columns_up(sample_of<V>* rows, long long width, long lo
     V x[R];
     if constexpr (is_wide<V>()) {
         if (skew != 0) {
-#pragma GCC unroll 8
-            for (int m = 0; m < R; ++m)
-                load_halves(x[m], rows + m * h, rows + m * h + width - skew);
+            load_row_ends<R>(x, rows, h, width, skew);
             butterflies_up<R>(x);
-            const long long* const low = st.to[(at >> bit) & 1];
-            const long long* const high = st.to[((at + width - 1) >> bit) & 1];
-#pragma GCC unroll 8
-            for (int m = 0; m < R; ++m)
-                store_halves(rows + low[m], rows + high[m] + width - skew, x[m]);
+            store_row_ends<R>(rows, st.to[(at >> bit) & 1], st.to[((at + width - 1) >> bit) & 1], width, skew, x);
         }
     }
     for (long long c = 0; c < width; c += stretch) {
@@ -1707,15 +1723,7 @@ static QUELT_INLINE void columns_up(sample_of<V>* rows, long long width, long lo
 #pragma GCC unroll 8
         for (int m = 0; m < R; ++m)
             to[m] = st.to[((at + c) >> bit) & 1][m];
-        for (long long i = c + skew; i < c + stretch - skew; i += lanes) {
-#pragma GCC unroll 8
-            for (int m = 0; m < R; ++m)
-                load_lanes(x[m], rows + i + m * h);
-            butterflies_up<R>(x);
-#pragma GCC unroll 8
-            for (int m = 0; m < R; ++m)
-                store_lanes(rows + i + to[m], x[m]);
-        }
+        vectors_up<R, V>(rows, h, c + skew, c + stretch - skew, to);
         if constexpr (is_wide<V>()) {
             if (skew != 0 && c + stretch < width) {
                 const long long i = c + stretch - skew;
@@ -1831,7 +1839,7 @@ static QUELT_INLINE void fwht_moving_lanes(const sample_of<V>* in, sample_of<V>*
     const long long group = 1LL << first, leaf = 1LL << plan.leaf_bits;
     for (long long f = 0; f < n; f += leaf) {
         with_radix(group / lanes, [&](auto r) QUELT_INLINE_LAMBDA {
-            first_pass_moving<decltype(r)::value, V, Order>(in + f, out + f, leaf);
+            first_pass<decltype(r)::value, V, 1, Order>(in + f, out + f, leaf);
         });
         for (int s = 0; s < plan.steps; ++s) {
             const long long size = 1LL << plan.end[s];
