@@ -322,8 +322,23 @@ static QUELT_INLINE void store_halves(sample_of<V>* low, sample_of<V>* high, con
     store_lanes(high, b);
 }
 
+#endif
+
+// Where R rows h apart begin.
+template <int R>
+struct rows_apart {
+    long long offset[R];
+    explicit QUELT_INLINE rows_apart(long long h)
+    {
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            offset[m] = m * h;
+    }
+};
+
 // The first and last half vectors of R rows of `width` samples, h apart, in one register a row, as
 // a row cut skew samples in travels; and back, each row's halves to the rows low and high give.
+// Only wide vectors, which only x86-64 has, are ever cut so.
 template <int R, typename V>
 static QUELT_INLINE void load_row_ends(V* x, const sample_of<V>* rows, long long h, long long width, long long skew)
 {
@@ -340,19 +355,6 @@ static QUELT_INLINE void store_row_ends(sample_of<V>* rows, const long long* low
     for (int m = 0; m < R; ++m)
         store_halves(rows + low[m], rows + high[m] + width - skew, x[m]);
 }
-#endif
-
-// Where R rows h apart begin.
-template <int R>
-struct rows_apart {
-    long long offset[R];
-    explicit QUELT_INLINE rows_apart(long long h)
-    {
-#pragma GCC unroll 8
-        for (int m = 0; m < R; ++m)
-            offset[m] = m * h;
-    }
-};
 
 // Streaming stores: whole cache lines written around the caches, for an output too long to stay in
 // them until the next pass. A store through the caches must first fetch its line and later write it
