@@ -803,7 +803,6 @@ static QUELT_INLINE void vectors_up(sample_of<V>* rows, long long h, long long f
 template <int R, typename V>
 static QUELT_INLINE void stages_up(sample_of<V>* data, long long size, long long h)
 {
-    const long long lanes = vector_shape<V>::lanes;
     const long long skew = row_skew<V>(data, h);
     for (long long base = 0; base < size; base += R * h) {
         V x[R];
