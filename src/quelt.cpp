@@ -1569,63 +1569,34 @@ static QUELT_INLINE void turn_four(V* w)
     w[3] = QUELT_SHUFFLE(high01, high23, 2, 3, 6, 7);
 }
 
-// 4R samples (R = 4 or 8 registers of four lanes) held in registers throughout: natural
-// order's butterflies, each node moved as sequency order asks, as in the moving first pass; then the bit
-// reversal, which sends lane l of register r to position rev(l) * 2^(k-2) + rev(r), so that each four
-// registers, taken in reversed order, are turned on their side.
-template <int Bits, ordering Order>
-struct turned_registers {
-    // Where register m's results go, and which register is the j-th to be turned.
-    int to[8], turned[8];
-    constexpr turned_registers()
-        : to()
-        , turned()
-    {
-        for (int m = 0; m < (1 << Bits); ++m) {
-            to[m] = static_cast<int>(swaps_pairs(Order) ? gray_inverse_up(m, Bits, 0) : m);
-            turned[m] = reversed_bits(m, Bits);
-        }
-    }
-};
-
-template <int R, typename V, ordering Order>
-static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out)
-{
-    constexpr int bits = R == 4 ? 2 : 3;
-    static constexpr turned_registers<bits, Order> registers;
-    V x[R], y[R];
-#pragma GCC unroll 8
-    for (int m = 0; m < R; ++m)
-        load_lanes(x[m], in + 4 * m);
-    group_butterflies<R, V, 1, Order>(x);
-#pragma GCC unroll 8
-    for (int m = 0; m < R; ++m)
-        y[registers.to[m]] = x[m];
-#pragma GCC unroll 2
-    for (int high = 0; high < R / 4; ++high) {
-        V w[4];
-#pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j)
-            w[j] = y[registers.turned[4 * high + j]];
-        turn_four(w);
-#pragma GCC unroll 4
-        for (int l = 0; l < 4; ++l)
-            store_lanes(out + 4 * ((R / 4) * reversed_bits(l, 2) + high), w[l]);
-    }
-}
-
+// 16 samples held in four registers of four lanes throughout: natural order's butterflies, each
+// node moved as sequency order asks, as in the moving first pass; then the bit reversal, which sends
+// lane l of register r to position 4 rev(l) + rev(r), so that the registers, taken in reversed order,
+// are turned on their side.
 template <typename V, ordering Order>
 static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out)
 {
-    fwht_turned<4, V, Order>(in, out);
+    V x[4], w[4];
+#pragma GCC unroll 4
+    for (int m = 0; m < 4; ++m)
+        load_lanes(x[m], in + 4 * m);
+    group_butterflies<4, V, 1, Order>(x);
+#pragma GCC unroll 4
+    for (int m = 0; m < 4; ++m)
+        w[reversed_bits(static_cast<int>(group_position<4, Order>(m)), 2)] = x[m];
+    turn_four(w);
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l)
+        store_lanes(out + 4 * reversed_bits(l, 2), w[l]);
 }
 
 // What one step of R = 2^r stages, of spans 2^a up to 2^(a+r-1), does besides its butterflies.
-// Register m's results go to row to[c][m] (sequency order's exchanges, c the position bit below the
-// step's first span, at condition_bit, and the exchanges of bit-reversal partners that both lie among
-// the step's rows); the windows of columns each take one c. Then, in each tile of `tile` columns,
-// the row bits whose partners are column bits change places with them: units of `unit` samples
-// exchanged in pairs, given as row and unit numbers.
+// Register m's results go to the row at offset to[c][m] (sequency order's exchanges, c the position
+// bit below the step's first span, at condition_bit, and the exchanges of bit-reversal partners that
+// both lie among the step's rows); the columns go in stretches of one c. Then, in each tile of `tile`
+// columns, the row bits whose partners are column bits change places with them: units of `unit`
+// samples exchanged in pairs, from and to_place being their offsets in the tile. The last step's
+// tiles of 8 by 8 do all of theirs in registers (reversed_tiles).
 struct step_moves {
     bool plain, reversed_tiles;
     long long h, tile, unit, group;
