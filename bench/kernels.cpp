@@ -63,12 +63,16 @@ void relabelled_two_lanes(const double* in, double* out, long long n, long long 
         fwht_relabelled_narrow<Order>(in, out, n, bitreverse, shift, first_pass_for<double>(n));
 }
 
+// The forms below that force the relabelled network's first pass leave columns up to this length to
+// the dispatched kernel.
+const long long relabelled_shortest = 64;
+
 // The dispatched kernel with its first pass on runs of 8 samples, whatever the dispatch picks: the
 // relabelled network as it was before the first pass took runs of 64.
 template <ordering Order, typename T>
 void runs_of_8(const T* in, T* out, long long n, long long (*bitreverse)(long long), long long shift)
 {
-    if (n <= gathered_longest || !avx2_usable)
+    if (n <= relabelled_shortest || !avx2_usable)
         return fwht_relabelled<Order>(in, out, n, bitreverse, shift);
     first_pass_shape shape = first_pass_for<T>(n);
     shape.run = 8;
@@ -104,7 +108,7 @@ template <int Run>
 __attribute__((target("avx2"))) void first_pass_alone(const double* in, double* out, long long n,
     long long (*bitreverse)(long long), long long shift)
 {
-    if (n <= gathered_longest)
+    if (n <= relabelled_shortest)
         return;
     first_pass_shape shape = first_pass_for<double>(n);
     const int run = first_pass_run<lanes4>(n, Run);

@@ -673,23 +673,24 @@ static QUELT_INLINE void lane_butterflies_up(lanes8f& x, lanes8f& y)
 }
 #endif
 
-// log2(R) stages between R vectors whose samples lie one span apart, smallest span first.
-template <int R, typename V>
+// log2(R) stages between R vectors whose samples lie one span apart, smallest span first, from the
+// stage of span 2^S on. One stage a function: a loop over the stages is left rolled by g++ wherever
+// no outer loop holds it, and the registers would then live on the stack.
+template <int R, typename V, int S = 0>
 static QUELT_INLINE void butterflies_up(V* x)
 {
+    if constexpr ((1 << S) < R) {
+        const int d = 1 << S;
 #pragma GCC unroll 8
-    for (int d = 1; d < R; d *= 2) {
-#pragma GCC unroll 8
-        for (int lower = 0; lower < R; lower += 2 * d) {
-#pragma GCC unroll 8
-            for (int m = lower; m < lower + d; ++m) {
-                const V a = x[m];
-                const V b = x[m + d];
-                x[m] = a + b;
-                // a - b, never -(b - a): for equal a and b the latter would give -0 instead of +0.
-                x[m + d] = a - b;
-            }
+        for (int i = 0; i < R / 2; ++i) {
+            const int m = (i >> S << (S + 1)) | (i & (d - 1));
+            const V a = x[m];
+            const V b = x[m + d];
+            x[m] = a + b;
+            // a - b, never -(b - a): for equal a and b the latter would give -0 instead of +0.
+            x[m + d] = a - b;
         }
+        butterflies_up<R, V, S + 1>(x);
     }
 }
 
@@ -1451,7 +1452,7 @@ static QUELT_INLINE void with_store_and_run(store_kind store, int run, const Pas
 }
 
 // The inverse of the reflected Gray code: bit b of the result is the exclusive or of bits b and up.
-static QUELT_INLINE long long gray_inverse(long long v)
+static constexpr long long gray_inverse(long long v)
 {
     unsigned long long u = static_cast<unsigned long long>(v);
     for (int s = 1; s < 64; s *= 2)
@@ -1541,6 +1542,223 @@ static QUELT_INLINE void fwht_relabelled_lanes(const sample_of<V>* in, sample_of
     }
 }
 
+// ---- Short columns: natural order, then turned on their side --------------------------------------
+//
+// Up to 512 samples a column and its coefficients stay in the first-level cache, and the cheapest
+// relabelling is none: natural order's fast network, whose nodes hold the relabelled network's values,
+// then each coefficient moved to its place in registers. With L lanes a vector, L = 2^l, and n = 2^k
+// samples (k >= 2l), write a natural index as (a, b, c): a the top l bits, c the lowest l, b the mid =
+// k - 2l bits between them. Dyadic order puts index (a, b, c) at position (rev c, rev b, rev a): the L
+// vectors (a, b) of one b, turned on their side, are the vectors (rev c, rev b) of the result, if
+// their rows are taken in the order a = rev j. Sequency order puts at position p what dyadic order
+// puts at gray(p): result vector P is dyadic vector gray(P), its lanes taken in Gray code order and,
+// where P is odd, in reverse. Taking the rows in the order a = rev gray(j) gives the Gray code order;
+// the turned vectors whose P is odd (the parity of b and c together) then have their lanes reversed.
+
+// L registers turned on their side: lane c of w[j] becomes lane j of w[c]. The results flagged in
+// Reversed then have their lanes in reverse order; two lanes reverse in the same shuffle.
+template <unsigned Reversed>
+static QUELT_INLINE void turn_lanes(lanes2* w)
+{
+    const lanes2 a = w[0], b = w[1];
+    if constexpr ((Reversed & 1) != 0)
+        w[0] = QUELT_SHUFFLE(b, a, 0, 2);
+    else
+        w[0] = QUELT_SHUFFLE(a, b, 0, 2);
+    if constexpr ((Reversed & 2) != 0)
+        w[1] = QUELT_SHUFFLE(b, a, 1, 3);
+    else
+        w[1] = QUELT_SHUFFLE(a, b, 1, 3);
+}
+
+// Lane reversal of the flagged results, after the turn.
+template <unsigned Reversed, typename V>
+static QUELT_INLINE void reverse_lanes(V* w)
+{
+    const int lanes = vector_shape<V>::lanes;
+#pragma GCC unroll 8
+    for (int c = 0; c < lanes; ++c)
+        if (((Reversed >> c) & 1) != 0) {
+            if constexpr (lanes == 4)
+                w[c] = QUELT_SHUFFLE(w[c], w[c], 3, 2, 1, 0);
+            else
+                w[c] = QUELT_SHUFFLE(w[c], w[c], 7, 6, 5, 4, 3, 2, 1, 0);
+        }
+}
+
+// Wide doubles: pairs within the 16-byte halves first, then the halves.
+template <unsigned Reversed>
+static QUELT_INLINE void turn_lanes(lanes4* w)
+{
+    const lanes4 low01 = QUELT_SHUFFLE(w[0], w[1], 0, 4, 2, 6), high01 = QUELT_SHUFFLE(w[0], w[1], 1, 5, 3, 7);
+    const lanes4 low23 = QUELT_SHUFFLE(w[2], w[3], 0, 4, 2, 6), high23 = QUELT_SHUFFLE(w[2], w[3], 1, 5, 3, 7);
+    w[0] = QUELT_SHUFFLE(low01, low23, 0, 1, 4, 5);
+    w[1] = QUELT_SHUFFLE(high01, high23, 0, 1, 4, 5);
+    w[2] = QUELT_SHUFFLE(low01, low23, 2, 3, 6, 7);
+    w[3] = QUELT_SHUFFLE(high01, high23, 2, 3, 6, 7);
+    reverse_lanes<Reversed>(w);
+}
+
+// Narrow singles: lanes interleaved, then pairs of lanes, the shuffles SSE and Advanced SIMD have.
+template <unsigned Reversed>
+static QUELT_INLINE void turn_lanes(lanes4f* w)
+{
+    const lanes4f low01 = QUELT_SHUFFLE(w[0], w[1], 0, 4, 1, 5), high01 = QUELT_SHUFFLE(w[0], w[1], 2, 6, 3, 7);
+    const lanes4f low23 = QUELT_SHUFFLE(w[2], w[3], 0, 4, 1, 5), high23 = QUELT_SHUFFLE(w[2], w[3], 2, 6, 3, 7);
+    w[0] = QUELT_SHUFFLE(low01, low23, 0, 1, 4, 5);
+    w[1] = QUELT_SHUFFLE(low01, low23, 2, 3, 6, 7);
+    w[2] = QUELT_SHUFFLE(high01, high23, 0, 1, 4, 5);
+    w[3] = QUELT_SHUFFLE(high01, high23, 2, 3, 6, 7);
+    reverse_lanes<Reversed>(w);
+}
+
+// Wide singles: lanes interleaved and pairs of lanes within the halves, then the halves.
+template <unsigned Reversed>
+static QUELT_INLINE void turn_lanes(lanes8f* w)
+{
+    lanes8f pairs[8], quads[8];
+#pragma GCC unroll 4
+    for (int m = 0; m < 8; m += 2) {
+        pairs[m] = QUELT_SHUFFLE(w[m], w[m + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        pairs[m + 1] = QUELT_SHUFFLE(w[m], w[m + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+#pragma GCC unroll 2
+    for (int m = 0; m < 8; m += 4) {
+        quads[m] = QUELT_SHUFFLE(pairs[m], pairs[m + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        quads[m + 1] = QUELT_SHUFFLE(pairs[m], pairs[m + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        quads[m + 2] = QUELT_SHUFFLE(pairs[m + 1], pairs[m + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        quads[m + 3] = QUELT_SHUFFLE(pairs[m + 1], pairs[m + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+        w[c] = QUELT_SHUFFLE(quads[c], quads[c + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        w[c + 4] = QUELT_SHUFFLE(quads[c], quads[c + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+    reverse_lanes<Reversed>(w);
+}
+
+// The row a natural vector is taken from for lane j of the turned ones.
+template <int lane_bits, ordering Order>
+static constexpr int turned_row(int j)
+{
+    return reversed_bits(swaps_pairs(Order) ? j ^ (j >> 1) : j, lane_bits);
+}
+
+// The turned results whose lanes run backwards: in sequency order those whose P is odd, P's parity
+// being that of c and of the block's b (odd_block) together.
+template <int lanes, ordering Order, bool odd_block>
+static constexpr unsigned reversed_results()
+{
+    unsigned flagged = 0;
+    for (int c = 0; c < lanes; ++c)
+        if (swaps_pairs(Order) && ((gray_inverse(c) & 1) != 0) != odd_block)
+            flagged |= 1u << c;
+    return flagged;
+}
+
+// The L vectors (rev_l gray j or rev_l j, b) of one block b, in w, turned and stored: result c at
+// vector position (rev c, rev b) in dyadic order, and at the inverse Gray code of that in sequency
+// order. `at` is where the block's results go among the 2^mid of each c: rev_mid(b) in dyadic order,
+// gray_inverse(rev_mid b) in sequency order; a c of odd parity there takes every bit of it flipped.
+template <typename V, ordering Order, bool odd_block>
+static QUELT_INLINE void store_turned(V* w, sample_of<V>* out, int mid, long long at)
+{
+    constexpr int lanes = vector_shape<V>::lanes, lane_bits = bits_of(lanes);
+    turn_lanes<reversed_results<lanes, Order, odd_block>()>(w);
+    const long long flipped = at ^ ((1LL << mid) - 1);
+#pragma GCC unroll 8
+    for (int c = 0; c < lanes; ++c) {
+        const long long top = reversed_bits(c, lane_bits);
+        const long long p = swaps_pairs(Order) ? gray_inverse(top) << mid | ((gray_inverse(c) & 1) != 0 ? flipped : at)
+                                               : top << mid | at;
+        store_lanes(out + lanes * p, w[c]);
+    }
+}
+
+// rev_8 b, and the inverse Gray code of it: block b's `at` for mid <= 8 bits is either shifted down
+// by 8 - mid (the inverse Gray code of a number shifted down is its own shifted down).
+struct reversed_blocks {
+    unsigned char dyadic[256], sequency[256];
+    constexpr reversed_blocks()
+        : dyadic()
+        , sequency()
+    {
+        for (int b = 0; b < 256; ++b) {
+            dyadic[b] = static_cast<unsigned char>(reversed_bits(b, 8));
+            sequency[b] = static_cast<unsigned char>(gray_inverse(reversed_bits(b, 8)));
+        }
+    }
+};
+
+// The blocks of R natural vectors held in x, R = 2^(k-l), from block t on. In sequency order the
+// blocks go in Gray code order, so that the parity of b, which decides the lane reversals, alternates
+// and is known when the code is written.
+template <typename V, ordering Order, int R, int t = 0>
+static QUELT_INLINE void turned_registers(const V* x, sample_of<V>* out)
+{
+    constexpr int lanes = vector_shape<V>::lanes, lane_bits = bits_of(lanes);
+    constexpr int mid = bits_of(R) - lane_bits, b = swaps_pairs(Order) ? t ^ (t >> 1) : t;
+    constexpr long long at = swaps_pairs(Order) ? gray_inverse(reversed_bits(b, mid)) : reversed_bits(b, mid);
+    V w[lanes];
+#pragma GCC unroll 8
+    for (int j = 0; j < lanes; ++j)
+        w[j] = x[turned_row<lane_bits, Order>(j) * (R / lanes) + b];
+    store_turned<V, Order, swaps_pairs(Order) && (t & 1) != 0>(w, out, mid, at);
+    if constexpr (t + 1 < 1 << mid)
+        turned_registers<V, Order, R, t + 1>(x, out);
+}
+
+// A column of R vectors, L <= R <= 8, in registers throughout: natural order's butterflies (with R
+// vectors its whole network is one group), then turned. Eight samples in two vectors of four lanes
+// are too few to turn: each result vector picks its lanes from the two directly.
+template <typename V, ordering Order, int R>
+static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out)
+{
+    constexpr int lanes = vector_shape<V>::lanes;
+    V x[R];
+#pragma GCC unroll 8
+    for (int m = 0; m < R; ++m)
+        load_lanes(x[m], in + lanes * m);
+    group_butterflies<R, V, 1, ordering::natural>(x);
+    if constexpr (R < lanes) {
+        static_assert(R == 2 && lanes == 4, "eight samples");
+        constexpr bool sequency = swaps_pairs(Order);
+#define QUELT_EIGHT(p) reversed_bits(sequency ? (p) ^ ((p) >> 1) : (p), 3)
+        const V low = QUELT_SHUFFLE(x[0], x[1], QUELT_EIGHT(0), QUELT_EIGHT(1), QUELT_EIGHT(2), QUELT_EIGHT(3));
+        const V high = QUELT_SHUFFLE(x[0], x[1], QUELT_EIGHT(4), QUELT_EIGHT(5), QUELT_EIGHT(6), QUELT_EIGHT(7));
+#undef QUELT_EIGHT
+        store_lanes(out, low);
+        store_lanes(out + 4, high);
+    } else
+        turned_registers<V, Order, R>(x, out);
+}
+
+// The natural coefficients of a column of n = 2^k samples, 8L < n <= 512, turned into out: as
+// turned_registers, the vectors read from memory.
+template <typename V, ordering Order>
+static QUELT_INLINE void turned_from(const sample_of<V>* natural, sample_of<V>* out, int k)
+{
+    static constexpr reversed_blocks reversed;
+    constexpr int lanes = vector_shape<V>::lanes, lane_bits = bits_of(lanes);
+    const int mid = k - 2 * lane_bits;
+    const long long row = 1LL << (k - lane_bits);
+    const unsigned char* const at = swaps_pairs(Order) ? reversed.sequency : reversed.dyadic;
+    // At least two blocks: n > 8L makes mid at least 1.
+    for (long long t = 0; t < 1LL << mid; t += 2) {
+        const long long even = swaps_pairs(Order) ? t ^ (t >> 1) : t;
+        const long long odd = swaps_pairs(Order) ? (t + 1) ^ ((t + 1) >> 1) : t + 1;
+        V w[lanes];
+#pragma GCC unroll 8
+        for (int j = 0; j < lanes; ++j)
+            load_lanes(w[j], natural + turned_row<lane_bits, Order>(j) * row + lanes * even);
+        store_turned<V, Order, false>(w, out, mid, at[even] >> (8 - mid));
+#pragma GCC unroll 8
+        for (int j = 0; j < lanes; ++j)
+            load_lanes(w[j], natural + turned_row<lane_bits, Order>(j) * row + lanes * odd);
+        store_turned<V, Order, swaps_pairs(Order)>(w, out, mid, at[odd] >> (8 - mid));
+    }
+}
+
 // ---- Long columns: natural order's passes, the reversal done on the way ---------------------------
 //
 // The relabelled network reads its input through the bit reversal, runs n/T samples apart, and on
@@ -1554,41 +1772,6 @@ static QUELT_INLINE void fwht_relabelled_lanes(const sample_of<V>* in, sample_of
 // pass above the middle exchanges its own bits' partners within its tiles once their stages are done.
 // The values are untouched: only where each one is stored changes, and every node still adds and
 // subtracts the natural network's two values, lower minus upper.
-
-// Four registers turned on their side: lane l of w[j] becomes lane j of w[l].
-template <typename V>
-static QUELT_INLINE void turn_four(V* w)
-{
-    const V low01 = QUELT_SHUFFLE(w[0], w[1], 0, 4, 2, 6);
-    const V high01 = QUELT_SHUFFLE(w[0], w[1], 1, 5, 3, 7);
-    const V low23 = QUELT_SHUFFLE(w[2], w[3], 0, 4, 2, 6);
-    const V high23 = QUELT_SHUFFLE(w[2], w[3], 1, 5, 3, 7);
-    w[0] = QUELT_SHUFFLE(low01, low23, 0, 1, 4, 5);
-    w[1] = QUELT_SHUFFLE(high01, high23, 0, 1, 4, 5);
-    w[2] = QUELT_SHUFFLE(low01, low23, 2, 3, 6, 7);
-    w[3] = QUELT_SHUFFLE(high01, high23, 2, 3, 6, 7);
-}
-
-// 16 samples held in four registers of four lanes throughout: natural order's butterflies, each
-// node moved as sequency order asks, as in the moving first pass; then the bit reversal, which sends
-// lane l of register r to position 4 rev(l) + rev(r), so that the registers, taken in reversed order,
-// are turned on their side.
-template <typename V, ordering Order>
-static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out)
-{
-    V x[4], w[4];
-#pragma GCC unroll 4
-    for (int m = 0; m < 4; ++m)
-        load_lanes(x[m], in + 4 * m);
-    group_butterflies<4, V, 1, Order>(x);
-#pragma GCC unroll 4
-    for (int m = 0; m < 4; ++m)
-        w[reversed_bits(static_cast<int>(group_position<4, Order>(m)), 2)] = x[m];
-    turn_four(w);
-#pragma GCC unroll 4
-    for (int l = 0; l < 4; ++l)
-        store_lanes(out + 4 * reversed_bits(l, 2), w[l]);
-}
 
 // What one step of R = 2^r stages, of spans 2^a up to 2^(a+r-1), does besides its butterflies.
 // Register m's results go to the row at offset to[c][m] (sequency order's exchanges, c the position
@@ -1867,13 +2050,6 @@ __attribute__((target("avx2"))) static void fwht_relabelled_wide(const T* in, T*
     fwht_relabelled_lanes<typename vectors_of<T>::wide, Order>(in, out, n, bitreverse, shift, shape);
 }
 
-// 16 doubles.
-template <ordering Order>
-__attribute__((target("avx2"))) static void fwht_turned_wide(const double* in, double* out)
-{
-    fwht_turned<lanes4, Order>(in, out);
-}
-
 template <ordering Order, typename T>
 __attribute__((target("avx2"))) static void fwht_moving_wide(const T* in, T* out, long long n)
 {
@@ -1996,67 +2172,62 @@ static void fwht(const T* in, T* out, long long n)
 }
 
 #if defined(QUELT_VECTORS)
-// Where each position finds its natural coefficient, for n = 2^k, k = 3 ... 8, at [n + p]: rev_k(p)
-// in dyadic order, rev_k(gray(p)) in sequency order.
-struct natural_indices {
-    unsigned char sequency[512], dyadic[512];
-    constexpr natural_indices()
-        : sequency()
-        , dyadic()
-    {
-        for (int k = 3; k <= 8; ++k)
-            for (int p = 0; p < 1 << k; ++p) {
-                sequency[(1 << k) + p] = static_cast<unsigned char>(reversed_bits(p ^ (p >> 1), k));
-                dyadic[(1 << k) + p] = static_cast<unsigned char>(reversed_bits(p, k));
-            }
+static const long long turned_longest = 512;
+
+// Whether vectors of V turn a column of n samples, 8 <= n <= turned_longest: at least L of them, or
+// the eight samples of two vectors of four lanes.
+template <typename V>
+static constexpr bool turns(long long n)
+{
+    return n >= vector_shape<V>::lanes * vector_shape<V>::lanes || (n == 8 && vector_shape<V>::lanes == 4);
+}
+
+// A short column in dyadic or sequency order, 8 <= n <= turned_longest: natural order's network in
+// registers up to 8 vectors, or into a buffer of at most 4 KiB on the stack, then turned.
+template <typename V, ordering Order>
+static QUELT_INLINE void fwht_turned_column(const sample_of<V>* in, sample_of<V>* out, long long n)
+{
+    constexpr long long lanes = vector_shape<V>::lanes;
+    if constexpr (lanes == 4) {
+        if (n == 8)
+            return fwht_turned<V, Order, 2>(in, out);
     }
-};
-
-static const long long gathered_longest = 64;
-
-// Short columns, 8 to 64 samples: the natural network's fast form into a buffer on the stack, then
-// each position takes its coefficient. Every node of the relabelled network holds the natural one's
-// value, so this gives its bits; the buffer, 512 bytes at most, stays in the first-level cache.
-template <ordering Order, typename T>
-static QUELT_INLINE void fwht_relabelled_gathered(const T* in, T* out, long long n)
-{
-    static constexpr natural_indices indices;
-    const unsigned char* const from = (swaps_pairs(Order) ? indices.sequency : indices.dyadic) + n;
-    T natural[gathered_longest];
+    if constexpr (lanes <= 4) {
+        if (n == 4 * lanes)
+            return fwht_turned<V, Order, 4>(in, out);
+    }
+    if (n == 8 * lanes)
+        return fwht_turned<V, Order, 8>(in, out);
+    alignas(32) sample_of<V> natural[turned_longest];
     fwht(in, natural, n);
-    for (long long p = 0; p < n; ++p)
-        out[p] = natural[from[p]];
+    turned_from<V, Order>(natural, out, __builtin_ctzll(static_cast<unsigned long long>(n)));
 }
 
-// 16 doubles stay in registers of four lanes where the processor has AVX2, and 16 singles in the
-// narrow ones everywhere. At 32 samples the eight registers cost more than natural order's kernel
-// and the gather (measured here: 2.4 against 2.2 times natural order's time, both ways).
-template <typename T>
-static bool turns_in_registers(long long n)
+template <ordering Order, typename T>
+static void fwht_turned_narrow(const T* in, T* out, long long n)
 {
-    if (sizeof(T) == sizeof(float))
-        return n == 16;
+    fwht_turned_column<typename vectors_of<T>::narrow, Order>(in, out, n);
+}
+
 #if defined(__x86_64__)
-    return avx2_usable && n == 16;
-#else
-    return false;
-#endif
-}
-
-template <ordering Order>
-static void fwht_turned_short(const float* in, float* out)
+template <ordering Order, typename T>
+__attribute__((target("avx2"))) static void fwht_turned_wide(const T* in, T* out, long long n)
 {
-    fwht_turned<lanes4f, Order>(in, out);
+    if (turns<typename vectors_of<T>::wide>(n))
+        fwht_turned_column<typename vectors_of<T>::wide, Order>(in, out, n);
+    else
+        fwht_turned_column<typename vectors_of<T>::narrow, Order>(in, out, n);
 }
+#endif
 
-template <ordering Order>
-[[maybe_unused]] static void fwht_turned_short(const double* in, double* out)
+template <ordering Order, typename T>
+static void fwht_turned_short(const T* in, T* out, long long n)
 {
 #if defined(__x86_64__)
-    fwht_turned_wide<Order>(in, out);
-#else
-    (void)in, (void)out;
+    if (avx2_usable)
+        return fwht_turned_wide<Order>(in, out, n);
 #endif
+    fwht_turned_narrow<Order>(in, out, n);
 }
 
 // Whether the first pass streams its stores: once the output is more than half the last-level cache,
@@ -2106,18 +2277,16 @@ static void fwht_moving(const T* in, T* out, long long n)
 
 
 // The same coefficients in dyadic or sequency order, from the relabelled network: no reordering pass
-// and nothing allocated. Up to 64 samples a column is in the first-level cache whole and the
-// natural network followed by the gather costs less than the passes.
+// and nothing allocated. Up to turned_longest samples a column is in the first-level cache whole, and
+// natural order's network, turned on its side, costs less than the passes.
 template <ordering Order, typename T>
 static void fwht_relabelled(const T* in, T* out, long long n, long long (*bitreverse)(long long), long long shift)
 {
 #if defined(QUELT_VECTORS)
     if (n <= 4)
         fwht_relabelled_short<Order>(in, out, n);
-    else if (turns_in_registers<T>(n))
-        fwht_turned_short<Order>(in, out);
-    else if (n <= gathered_longest)
-        fwht_relabelled_gathered<Order>(in, out, n);
+    else if (n <= turned_longest)
+        fwht_turned_short<Order>(in, out, n);
     else if (moves_in_passes<T>(n, n))
         fwht_moving<Order>(in, out, n);
 #if defined(__x86_64__)

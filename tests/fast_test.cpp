@@ -272,21 +272,21 @@ void wide_as(const T* in, T* out, long long n, long long (*bitreverse)(long long
 }
 #endif
 
+// Short columns, natural order turned on their side, with the narrow vectors or with the wide ones
+// where they turn the column.
 template <ordering Order, typename T>
-void gathered(const T* in, T* out, long long n, long long (*)(long long), long long)
+void turned_narrow(const T* in, T* out, long long n, long long (*)(long long), long long)
 {
-    fwht_relabelled_gathered<Order>(in, out, n);
+    fwht_turned_narrow<Order>(in, out, n);
 }
 
-// Columns of 16 samples, where the processor has the registers for them.
+#if defined(__x86_64__)
 template <ordering Order, typename T>
-void turned(const T* in, T* out, long long n, long long (*bitreverse)(long long), long long shift)
+void turned_wide(const T* in, T* out, long long n, long long (*)(long long), long long)
 {
-    if (turns_in_registers<T>(n))
-        fwht_turned_short<Order>(in, out);
-    else
-        fwht_relabelled<Order>(in, out, n, bitreverse, shift);
+    fwht_turned_wide<Order>(in, out, n);
 }
+#endif
 
 template <ordering Order, typename T>
 void moving_narrow(const T* in, T* out, long long n, long long (*)(long long), long long)
@@ -318,8 +318,8 @@ std::vector<relabelled_path<T>> relabelled_paths()
         {"plain", fwht_relabelled_plain<ordering::sequency, 1, T>, fwht_relabelled_plain<ordering::dyadic, 1, T>, 2,
             false},
 #if defined(QUELT_VECTORS)
-        {"gathered", gathered<ordering::sequency, T>, gathered<ordering::dyadic, T>, 8, false, gathered_longest},
-        {"turned in registers", turned<ordering::sequency, T>, turned<ordering::dyadic, T>, 16, false, 16},
+        {"narrow, natural order turned", turned_narrow<ordering::sequency, T>, turned_narrow<ordering::dyadic, T>, 8,
+            false, turned_longest},
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 8, cached", 8, cached, 8, 64, false),
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 16, cached", 16, cached, 8, 64, false),
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 32, cached", 32, cached, 8, 64, false),
@@ -357,6 +357,8 @@ std::vector<relabelled_path<T>> relabelled_paths()
         QUELT_SHAPED(wide_as, "wide, runs of 64, tiles of 128, streaming", 128, streaming, 64, wide, true),
         {"wide, natural passes moving the nodes", moving_wide<ordering::sequency, T>, moving_wide<ordering::dyadic, T>,
             moving_shortest, true},
+        {"wide, natural order turned", turned_wide<ordering::sequency, T>, turned_wide<ordering::dyadic, T>, 8, true,
+            turned_longest},
 #endif
 #endif
         {"dispatched", fwht_relabelled<ordering::sequency, T>, fwht_relabelled<ordering::dyadic, T>, 2, false},
