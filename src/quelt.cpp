@@ -1454,9 +1454,14 @@ static QUELT_INLINE void with_store_and_run(store_kind store, int run, const Pas
 // The inverse of the reflected Gray code: bit b of the result is the exclusive or of bits b and up.
 static constexpr long long gray_inverse(long long v)
 {
+    // Written out, not looped: g++ then folds a call on a known v to a constant.
     unsigned long long u = static_cast<unsigned long long>(v);
-    for (int s = 1; s < 64; s *= 2)
-        u ^= u >> s;
+    u ^= u >> 1;
+    u ^= u >> 2;
+    u ^= u >> 4;
+    u ^= u >> 8;
+    u ^= u >> 16;
+    u ^= u >> 32;
     return static_cast<long long>(u);
 }
 
