@@ -97,8 +97,8 @@ void moving(const double* in, double* out, long long n, long long (*bitreverse)(
 template <ordering Order>
 void matrix_column(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
 {
-    if (moves_in_passes<double>(n, 4096LL * 4096))
-        return fwht_moving<Order>(in, out, n);
+    if (from_memory<double>(4096LL * 4096))
+        return fwht_from_memory<Order>(in, out, n);
     fwht_relabelled<Order>(in, out, n, bitreverse, shift);
 }
 
@@ -261,7 +261,8 @@ void register_all()
                 ->Arg(k);
         }
     const form whole[] = {{"plain", copy_column}, {"natural", natural_fast}, {"sequency", matrix_column<ordering::sequency>},
-        {"dyadic", matrix_column<ordering::dyadic>}, {"sequency_relabelled", fwht_relabelled<ordering::sequency>}};
+        {"dyadic", matrix_column<ordering::dyadic>}, {"sequency_relabelled", fwht_relabelled<ordering::sequency>},
+        {"sequency_moving", moving<ordering::sequency>}};
     std::vector<int> teams;
     for (int threads = 1; threads < omp_get_max_threads(); threads *= 2)
         teams.push_back(threads);

@@ -1680,21 +1680,6 @@ static QUELT_INLINE void store_turned(V* w, sample_of<V>* out, int mid, long lon
     }
 }
 
-// rev_8 b, and the inverse Gray code of it: block b's `at` for mid <= 8 bits is either shifted down
-// by 8 - mid (the inverse Gray code of a number shifted down is its own shifted down).
-struct reversed_blocks {
-    unsigned char dyadic[256], sequency[256];
-    constexpr reversed_blocks()
-        : dyadic()
-        , sequency()
-    {
-        for (int b = 0; b < 256; ++b) {
-            dyadic[b] = static_cast<unsigned char>(reversed_bits(b, 8));
-            sequency[b] = static_cast<unsigned char>(gray_inverse(reversed_bits(b, 8)));
-        }
-    }
-};
-
 // The blocks of R natural vectors held in x, R = 2^(k-l), from block t on. In sequency order the
 // blocks go in Gray code order, so that the parity of b, which decides the lane reversals, alternates
 // and is known when the code is written.
@@ -1738,29 +1723,31 @@ static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out)
         turned_registers<V, Order, R>(x, out);
 }
 
-// The natural coefficients of a column of n = 2^k samples, 8L < n <= 512, turned into out: as
-// turned_registers, the vectors read from memory.
+// The natural coefficients of a column of n = 2^k samples, n > 8L, turned into out: as
+// turned_registers, the vectors read from memory. The blocks go in the order of their results'
+// places, at = 0, 1, ...: the stores then run through the result as four or eight ascending streams
+// (the flipped ones descending), which the processor fetches ahead where the result is not in the
+// caches. The block whose results go to `at` is rev_mid(at) in dyadic order and rev_mid(gray(at)) in
+// sequency order, whose parity is that of at.
 template <typename V, ordering Order>
 static QUELT_INLINE void turned_from(const sample_of<V>* natural, sample_of<V>* out, int k)
 {
-    static constexpr reversed_blocks reversed;
     constexpr int lanes = vector_shape<V>::lanes, lane_bits = bits_of(lanes);
     const int mid = k - 2 * lane_bits;
     const long long row = 1LL << (k - lane_bits);
-    const unsigned char* const at = swaps_pairs(Order) ? reversed.sequency : reversed.dyadic;
     // At least two blocks: n > 8L makes mid at least 1.
-    for (long long t = 0; t < 1LL << mid; t += 2) {
-        const long long even = swaps_pairs(Order) ? t ^ (t >> 1) : t;
-        const long long odd = swaps_pairs(Order) ? (t + 1) ^ ((t + 1) >> 1) : t + 1;
+    for (long long at = 0; at < 1LL << mid; at += 2) {
+        const long long even = bitreverse16(swaps_pairs(Order) ? at ^ (at >> 1) : at) >> (16 - mid);
+        const long long odd = bitreverse16(swaps_pairs(Order) ? (at + 1) ^ ((at + 1) >> 1) : at + 1) >> (16 - mid);
         V w[lanes];
 #pragma GCC unroll 8
         for (int j = 0; j < lanes; ++j)
             load_lanes(w[j], natural + turned_row<lane_bits, Order>(j) * row + lanes * even);
-        store_turned<V, Order, false>(w, out, mid, at[even] >> (8 - mid));
+        store_turned<V, Order, false>(w, out, mid, at);
 #pragma GCC unroll 8
         for (int j = 0; j < lanes; ++j)
             load_lanes(w[j], natural + turned_row<lane_bits, Order>(j) * row + lanes * odd);
-        store_turned<V, Order, swaps_pairs(Order)>(w, out, mid, at[odd] >> (8 - mid));
+        store_turned<V, Order, swaps_pairs(Order)>(w, out, mid, at + 1);
     }
 }
 
@@ -2177,18 +2164,21 @@ static void fwht(const T* in, T* out, long long n)
 }
 
 #if defined(QUELT_VECTORS)
+// Columns up to turned_longest samples are turned wherever they come from; from memory, columns up
+// to turned_bytes are too. The buffer on the stack is that long.
 static const long long turned_longest = 512;
+static const unsigned long long turned_bytes = 32 << 10;
 
-// Whether vectors of V turn a column of n samples, 8 <= n <= turned_longest: at least L of them, or
-// the eight samples of two vectors of four lanes.
+// Whether vectors of V turn a column of n >= 8 samples: at least L of them, or the eight samples of
+// two vectors of four lanes.
 template <typename V>
 static constexpr bool turns(long long n)
 {
     return n >= vector_shape<V>::lanes * vector_shape<V>::lanes || (n == 8 && vector_shape<V>::lanes == 4);
 }
 
-// A short column in dyadic or sequency order, 8 <= n <= turned_longest: natural order's network in
-// registers up to 8 vectors, or into a buffer of at most 4 KiB on the stack, then turned.
+// A column in dyadic or sequency order, 8 <= n, n samples of at most turned_bytes: natural order's
+// network in registers up to 8 vectors, or into a buffer on the stack, then turned.
 template <typename V, ordering Order>
 static QUELT_INLINE void fwht_turned_column(const sample_of<V>* in, sample_of<V>* out, long long n)
 {
@@ -2203,7 +2193,7 @@ static QUELT_INLINE void fwht_turned_column(const sample_of<V>* in, sample_of<V>
     }
     if (n == 8 * lanes)
         return fwht_turned<V, Order, 8>(in, out);
-    alignas(32) sample_of<V> natural[turned_longest];
+    alignas(32) sample_of<V> natural[turned_bytes / sizeof(sample_of<V>)];
     fwht(in, natural, n);
     turned_from<V, Order>(natural, out, __builtin_ctzll(static_cast<unsigned long long>(n)));
 }
@@ -2258,15 +2248,18 @@ static first_pass_shape first_pass_for(long long n)
         return first_pass_shape{32, store_kind::cached, 8};
     return first_pass_shape{bytes < (256 << 10) ? 32 : static_cast<int>(512 / sizeof(T)), store_kind::cached, 64};
 }
-// Once a call's samples, all columns and parts, take half the last-level cache, they come from
-// memory, and there the relabelled network's first pass reads runs that lie a power of two apart, each
-// line on its own: natural order's passes, moving the nodes as they go, cost less. Measured here:
-// sequency order 1.2 to 1.5 times natural order's time from memory against 1.7 to 2.8, but 1.4 to 1.8
-// against 1.1 to 1.4 on a column the caches hold.
+// Whether a call's samples, all columns and parts, come from memory: they take half the last-level
+// cache. There the relabelled network's first pass reads runs that lie a power of two apart, each
+// line on its own, and writes its result in the same scattered order; natural order's network,
+// turned through a buffer (columns up to turned_bytes) or moving its nodes as its passes go (longer
+// ones), reads and writes lines in order. Measured here on columns from memory: sequency order 1.2 to
+// 1.5 times natural order's time on the moving passes against 1.7 to 2.8 for the relabelled
+// network, but 1.4 to 1.8 against 1.1 to 1.4 on a column the caches hold; on 4096-sample columns
+// turned, 1.25 against 1.5 on the moving passes.
 template <typename T>
-static bool moves_in_passes(long long n, long long call_samples)
+static bool from_memory(long long call_samples)
 {
-    return n >= moving_shortest && static_cast<unsigned long long>(call_samples) * sizeof(T) >= last_level_cache / 2;
+    return static_cast<unsigned long long>(call_samples) * sizeof(T) >= last_level_cache / 2;
 }
 
 template <ordering Order, typename T>
@@ -2277,6 +2270,16 @@ static void fwht_moving(const T* in, T* out, long long n)
         return fwht_moving_wide<Order>(in, out, n);
 #endif
     fwht_moving_narrow<Order>(in, out, n);
+}
+
+// A column of a call from memory, n >= 8.
+template <ordering Order, typename T>
+static void fwht_from_memory(const T* in, T* out, long long n)
+{
+    if (static_cast<unsigned long long>(n) * sizeof(T) <= turned_bytes)
+        fwht_turned_short<Order>(in, out, n);
+    else
+        fwht_moving<Order>(in, out, n);
 }
 #endif
 
@@ -2292,8 +2295,8 @@ static void fwht_relabelled(const T* in, T* out, long long n, long long (*bitrev
         fwht_relabelled_short<Order>(in, out, n);
     else if (n <= turned_longest)
         fwht_turned_short<Order>(in, out, n);
-    else if (moves_in_passes<T>(n, n))
-        fwht_moving<Order>(in, out, n);
+    else if (from_memory<T>(n))
+        fwht_from_memory<Order>(in, out, n);
 #if defined(__x86_64__)
     else if (avx2_usable)
         fwht_relabelled_wide<Order>(in, out, n, bitreverse, shift, first_pass_for<T>(n));
@@ -2411,7 +2414,7 @@ private:
     template <typename T, long long width>
     void order_dyadic(const T* in, T* out, long long n) const;
     template <typename T, ordering Order>
-    void order_moving(const T* in, T* out, long long n) const;
+    void order_from_memory(const T* in, T* out, long long n) const;
     void choose(column_transform<double> chosen) { order = chosen; }
     void choose(column_transform<float> chosen) { order_single = chosen; }
     column_transform<double> order_for(const double*) const { return order; }
@@ -2470,10 +2473,10 @@ void QUELT::order_dyadic(const T* in, T* out, long long n) const
 
 // Either order of a call whose samples come from memory, on real or separate parts.
 template <typename T, ordering Order>
-void QUELT::order_moving(const T* in, T* out, long long n) const
+void QUELT::order_from_memory(const T* in, T* out, long long n) const
 {
 #if defined(QUELT_VECTORS)
-    fwht_moving<Order>(in, out, n);
+    fwht_from_memory<Order>(in, out, n);
 #else
     fwht_relabelled<Order>(in, out, n, bitreverse, shift);
 #endif
@@ -2498,8 +2501,9 @@ void QUELT::plan(const call_description& call, long long width)
         choose(width == 1 ? &QUELT::order_dyadic<T, 1> : &QUELT::order_dyadic<T, 2>);
 #if defined(QUELT_VECTORS)
     const long long parts = is_complex ? 2 : 1;
-    if (width == 1 && moves_in_passes<T>(call.length, call.rows * call.columns * parts))
-        choose(sequency ? &QUELT::order_moving<T, ordering::sequency> : &QUELT::order_moving<T, ordering::dyadic>);
+    if (width == 1 && call.length >= 8 && from_memory<T>(call.rows * call.columns * parts))
+        choose(sequency ? &QUELT::order_from_memory<T, ordering::sequency>
+                        : &QUELT::order_from_memory<T, ordering::dyadic>);
 #endif
     // The contract has refused lengths beyond 2^32 in these orders.
     const long long k = call.bits;

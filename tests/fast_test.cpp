@@ -272,8 +272,8 @@ void wide_as(const T* in, T* out, long long n, long long (*bitreverse)(long long
 }
 #endif
 
-// Short columns, natural order turned on their side, with the narrow vectors or with the wide ones
-// where they turn the column.
+// Columns up to 32 KiB, natural order turned on their side, with the narrow vectors or with the wide
+// ones where they turn the column.
 template <ordering Order, typename T>
 void turned_narrow(const T* in, T* out, long long n, long long (*)(long long), long long)
 {
@@ -319,7 +319,7 @@ std::vector<relabelled_path<T>> relabelled_paths()
             false},
 #if defined(QUELT_VECTORS)
         {"narrow, natural order turned", turned_narrow<ordering::sequency, T>, turned_narrow<ordering::dyadic, T>, 8,
-            false, turned_longest},
+            false, static_cast<long long>(turned_bytes / sizeof(T))},
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 8, cached", 8, cached, 8, 64, false),
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 16, cached", 16, cached, 8, 64, false),
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 32, cached", 32, cached, 8, 64, false),
@@ -358,7 +358,7 @@ std::vector<relabelled_path<T>> relabelled_paths()
         {"wide, natural passes moving the nodes", moving_wide<ordering::sequency, T>, moving_wide<ordering::dyadic, T>,
             moving_shortest, true},
         {"wide, natural order turned", turned_wide<ordering::sequency, T>, turned_wide<ordering::dyadic, T>, 8, true,
-            turned_longest},
+            static_cast<long long>(turned_bytes / sizeof(T))},
 #endif
 #endif
         {"dispatched", fwht_relabelled<ordering::sequency, T>, fwht_relabelled<ordering::dyadic, T>, 2, false},
