@@ -2276,6 +2276,7 @@ static void fwht_moving(const T* in, T* out, long long n)
 template <ordering Order, typename T>
 static void fwht_from_memory(const T* in, T* out, long long n)
 {
+    static_assert(2 * turned_bytes / sizeof(double) >= moving_shortest, "the moving passes' shortest column");
     if (static_cast<unsigned long long>(n) * sizeof(T) <= turned_bytes)
         fwht_turned_short<Order>(in, out, n);
     else
