@@ -1551,7 +1551,8 @@ static QUELT_INLINE void fwht_relabelled_lanes(const sample_of<V>* in, sample_of
 //
 // Up to 512 samples a column and its coefficients stay in the first-level cache, and the cheapest
 // relabelling is none: natural order's fast network, whose nodes hold the relabelled network's values,
-// then each coefficient moved to its place in registers. With L lanes a vector, L = 2^l, and n = 2^k
+// then each coefficient moved to its place in registers. Columns of up to 32 KiB from memory take the
+// same path, which reads and writes lines in order. With L lanes a vector, L = 2^l, and n = 2^k
 // samples (k >= 2l), write a natural index as (a, b, c): a the top l bits, c the lowest l, b the mid =
 // k - 2l bits between them. Dyadic order puts index (a, b, c) at position (rev c, rev b, rev a): the L
 // vectors (a, b) of one b, turned on their side, are the vectors (rev c, rev b) of the result, if
