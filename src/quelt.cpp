@@ -673,11 +673,31 @@ static QUELT_INLINE void lane_butterflies_up(lanes8f& x, lanes8f& y)
 }
 #endif
 
-// log2(R) stages between R vectors whose samples lie one span apart, smallest span first, from the
-// stage of span 2^S on. One stage a function: a loop over the stages is left rolled by g++ wherever
-// no outer loop holds it, and the registers would then live on the stack.
-template <int R, typename V, int S = 0>
+// log2(R) stages between R vectors whose samples lie one span apart, smallest span first.
+template <int R, typename V>
 static QUELT_INLINE void butterflies_up(V* x)
+{
+#pragma GCC unroll 8
+    for (int d = 1; d < R; d *= 2) {
+#pragma GCC unroll 8
+        for (int lower = 0; lower < R; lower += 2 * d) {
+#pragma GCC unroll 8
+            for (int m = lower; m < lower + d; ++m) {
+                const V a = x[m];
+                const V b = x[m + d];
+                x[m] = a + b;
+                // a - b, never -(b - a): for equal a and b the latter would give -0 instead of +0.
+                x[m + d] = a - b;
+            }
+        }
+    }
+}
+
+// The same stages, one function a stage, for code that no loop holds: there g++ leaves the loop over
+// the spans above rolled, and the registers would live on the stack. (Inside a pass's loop that one
+// unrolls, and its code is the one measured there.)
+template <int R, typename V, int S = 0>
+static QUELT_INLINE void butterflies_up_unrolled(V* x)
 {
     if constexpr ((1 << S) < R) {
         const int d = 1 << S;
@@ -687,10 +707,9 @@ static QUELT_INLINE void butterflies_up(V* x)
             const V a = x[m];
             const V b = x[m + d];
             x[m] = a + b;
-            // a - b, never -(b - a): for equal a and b the latter would give -0 instead of +0.
             x[m + d] = a - b;
         }
-        butterflies_up<R, V, S + 1>(x);
+        butterflies_up_unrolled<R, V, S + 1>(x);
     }
 }
 
@@ -1710,7 +1729,11 @@ static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out)
 #pragma GCC unroll 8
     for (int m = 0; m < R; ++m)
         load_lanes(x[m], in + lanes * m);
-    group_butterflies<R, V, 1, ordering::natural>(x);
+    // Natural order's group of R vectors, as group_butterflies does it.
+#pragma GCC unroll 4
+    for (int m = 0; m < R; m += 2)
+        lane_butterflies_up<1>(x[m], x[m + 1]);
+    butterflies_up_unrolled<R>(x);
     if constexpr (R < lanes) {
         static_assert(R == 2 && lanes == 4, "eight samples");
         constexpr bool sequency = swaps_pairs(Order);
