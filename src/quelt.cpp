@@ -1159,39 +1159,111 @@ struct tile_runs {
     }
 };
 
+// L registers turned on their side: lane c of w[j] becomes lane j of w[c]. The results flagged in
+// Reversed then have their lanes in reverse order; two lanes reverse in the same shuffle.
+template <unsigned Reversed>
+static QUELT_INLINE void turn_lanes(lanes2* w)
+{
+    const lanes2 a = w[0], b = w[1];
+    if constexpr ((Reversed & 1) != 0)
+        w[0] = QUELT_SHUFFLE(b, a, 0, 2);
+    else
+        w[0] = QUELT_SHUFFLE(a, b, 0, 2);
+    if constexpr ((Reversed & 2) != 0)
+        w[1] = QUELT_SHUFFLE(b, a, 1, 3);
+    else
+        w[1] = QUELT_SHUFFLE(a, b, 1, 3);
+}
+
+// Lane reversal of the flagged results, after the turn.
+template <unsigned Reversed, typename V>
+static QUELT_INLINE void reverse_lanes(V* w)
+{
+    const int lanes = vector_shape<V>::lanes;
+#pragma GCC unroll 8
+    for (int c = 0; c < lanes; ++c)
+        if (((Reversed >> c) & 1) != 0) {
+            if constexpr (lanes == 4)
+                w[c] = QUELT_SHUFFLE(w[c], w[c], 3, 2, 1, 0);
+            else
+                w[c] = QUELT_SHUFFLE(w[c], w[c], 7, 6, 5, 4, 3, 2, 1, 0);
+        }
+}
+
+// Wide doubles: pairs within the 16-byte halves first, then the halves.
+template <unsigned Reversed>
+static QUELT_INLINE void turn_lanes(lanes4* w)
+{
+    const lanes4 low01 = QUELT_SHUFFLE(w[0], w[1], 0, 4, 2, 6), high01 = QUELT_SHUFFLE(w[0], w[1], 1, 5, 3, 7);
+    const lanes4 low23 = QUELT_SHUFFLE(w[2], w[3], 0, 4, 2, 6), high23 = QUELT_SHUFFLE(w[2], w[3], 1, 5, 3, 7);
+    w[0] = QUELT_SHUFFLE(low01, low23, 0, 1, 4, 5);
+    w[1] = QUELT_SHUFFLE(high01, high23, 0, 1, 4, 5);
+    w[2] = QUELT_SHUFFLE(low01, low23, 2, 3, 6, 7);
+    w[3] = QUELT_SHUFFLE(high01, high23, 2, 3, 6, 7);
+    reverse_lanes<Reversed>(w);
+}
+
+// Narrow singles: lanes interleaved, then pairs of lanes, the shuffles SSE and Advanced SIMD have.
+template <unsigned Reversed>
+static QUELT_INLINE void turn_lanes(lanes4f* w)
+{
+    const lanes4f low01 = QUELT_SHUFFLE(w[0], w[1], 0, 4, 1, 5), high01 = QUELT_SHUFFLE(w[0], w[1], 2, 6, 3, 7);
+    const lanes4f low23 = QUELT_SHUFFLE(w[2], w[3], 0, 4, 1, 5), high23 = QUELT_SHUFFLE(w[2], w[3], 2, 6, 3, 7);
+    w[0] = QUELT_SHUFFLE(low01, low23, 0, 1, 4, 5);
+    w[1] = QUELT_SHUFFLE(low01, low23, 2, 3, 6, 7);
+    w[2] = QUELT_SHUFFLE(high01, high23, 0, 1, 4, 5);
+    w[3] = QUELT_SHUFFLE(high01, high23, 2, 3, 6, 7);
+    reverse_lanes<Reversed>(w);
+}
+
+// Wide singles: lanes interleaved and pairs of lanes within the halves, then the halves.
+template <unsigned Reversed>
+static QUELT_INLINE void turn_lanes(lanes8f* w)
+{
+    lanes8f pairs[8], quads[8];
+#pragma GCC unroll 4
+    for (int m = 0; m < 8; m += 2) {
+        pairs[m] = QUELT_SHUFFLE(w[m], w[m + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        pairs[m + 1] = QUELT_SHUFFLE(w[m], w[m + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+#pragma GCC unroll 2
+    for (int m = 0; m < 8; m += 4) {
+        quads[m] = QUELT_SHUFFLE(pairs[m], pairs[m + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        quads[m + 1] = QUELT_SHUFFLE(pairs[m], pairs[m + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        quads[m + 2] = QUELT_SHUFFLE(pairs[m + 1], pairs[m + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        quads[m + 3] = QUELT_SHUFFLE(pairs[m + 1], pairs[m + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+        w[c] = QUELT_SHUFFLE(quads[c], quads[c + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        w[c + 4] = QUELT_SHUFFLE(quads[c], quads[c + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+    reverse_lanes<Reversed>(w);
+}
+
 // Runs of 8 samples turned on their side, one run per lane: lane l of y[t] is sample t of run[l].
 // Every register then holds one offset of several runs, in the order of their positions.
 static QUELT_INLINE void runs_on_side(const double* const* run, lanes2* y)
 {
 #pragma GCC unroll 4
     for (int m = 0; m < 4; ++m) {
-        lanes2 a, b;
-        load_lanes(a, run[0] + 2 * m);
-        load_lanes(b, run[1] + 2 * m);
-        y[2 * m] = QUELT_SHUFFLE(a, b, 0, 2);
-        y[2 * m + 1] = QUELT_SHUFFLE(a, b, 1, 3);
+        load_lanes(y[2 * m], run[0] + 2 * m);
+        load_lanes(y[2 * m + 1], run[1] + 2 * m);
+        turn_lanes<0>(y + 2 * m);
     }
 }
 
 // Four lanes (doubles in wide vectors, singles in narrow ones): a 4 x 4 transpose for each half of
-// the runs. Both halves of a run are read together, so that each line read is done with at once.
+// the runs, in the shuffles of the vector type. Both halves of a run are read together, so that each line read is done with at once.
 template <typename V>
 static QUELT_INLINE void runs_on_side_four(const sample_of<V>* const* run, V* y)
 {
 #pragma GCC unroll 2
     for (int half = 0; half < 2; ++half) {
-        V x[4];
 #pragma GCC unroll 4
         for (int l = 0; l < 4; ++l)
-            load_lanes(x[l], run[l] + 4 * half);
-        const V low01 = QUELT_SHUFFLE(x[0], x[1], 0, 4, 2, 6);
-        const V high01 = QUELT_SHUFFLE(x[0], x[1], 1, 5, 3, 7);
-        const V low23 = QUELT_SHUFFLE(x[2], x[3], 0, 4, 2, 6);
-        const V high23 = QUELT_SHUFFLE(x[2], x[3], 1, 5, 3, 7);
-        y[4 * half] = QUELT_SHUFFLE(low01, low23, 0, 1, 4, 5);
-        y[4 * half + 1] = QUELT_SHUFFLE(high01, high23, 0, 1, 4, 5);
-        y[4 * half + 2] = QUELT_SHUFFLE(low01, low23, 2, 3, 6, 7);
-        y[4 * half + 3] = QUELT_SHUFFLE(high01, high23, 2, 3, 6, 7);
+            load_lanes(y[4 * half + l], run[l] + 4 * half);
+        turn_lanes<0>(y + 4 * half);
     }
 }
 
@@ -1206,31 +1278,13 @@ static QUELT_INLINE void runs_on_side(const double* const* run, lanes4* y)
     runs_on_side_four(run, y);
 }
 
-// Eight lanes: an 8 x 8 transpose, pairs of runs interleaved, then pairs of pairs, then the 16-byte
-// halves exchanged.
+// Eight lanes: one 8 x 8 transpose.
 [[maybe_unused]] static QUELT_INLINE void runs_on_side(const float* const* run, lanes8f* y)
 {
-    lanes8f x[8], pairs[8], quads[8];
 #pragma GCC unroll 8
     for (int l = 0; l < 8; ++l)
-        load_lanes(x[l], run[l]);
-#pragma GCC unroll 4
-    for (int l = 0; l < 8; l += 2) {
-        pairs[l] = QUELT_SHUFFLE(x[l], x[l + 1], 0, 8, 1, 9, 4, 12, 5, 13);
-        pairs[l + 1] = QUELT_SHUFFLE(x[l], x[l + 1], 2, 10, 3, 11, 6, 14, 7, 15);
-    }
-#pragma GCC unroll 2
-    for (int l = 0; l < 8; l += 4) {
-        quads[l] = QUELT_SHUFFLE(pairs[l], pairs[l + 2], 0, 1, 8, 9, 4, 5, 12, 13);
-        quads[l + 1] = QUELT_SHUFFLE(pairs[l], pairs[l + 2], 2, 3, 10, 11, 6, 7, 14, 15);
-        quads[l + 2] = QUELT_SHUFFLE(pairs[l + 1], pairs[l + 3], 0, 1, 8, 9, 4, 5, 12, 13);
-        quads[l + 3] = QUELT_SHUFFLE(pairs[l + 1], pairs[l + 3], 2, 3, 10, 11, 6, 7, 14, 15);
-    }
-#pragma GCC unroll 4
-    for (int t = 0; t < 4; ++t) {
-        y[t] = QUELT_SHUFFLE(quads[t], quads[t + 4], 0, 1, 2, 3, 8, 9, 10, 11);
-        y[t + 4] = QUELT_SHUFFLE(quads[t], quads[t + 4], 4, 5, 6, 7, 12, 13, 14, 15);
-    }
+        load_lanes(y[l], run[l]);
+    turn_lanes<0>(y);
 }
 #endif
 
@@ -1579,88 +1633,6 @@ static QUELT_INLINE void fwht_relabelled_lanes(const sample_of<V>* in, sample_of
 // puts at gray(p): result vector P is dyadic vector gray(P), its lanes taken in Gray code order and,
 // where P is odd, in reverse. Taking the rows in the order a = rev gray(j) gives the Gray code order;
 // the turned vectors whose P is odd (the parity of b and c together) then have their lanes reversed.
-
-// L registers turned on their side: lane c of w[j] becomes lane j of w[c]. The results flagged in
-// Reversed then have their lanes in reverse order; two lanes reverse in the same shuffle.
-template <unsigned Reversed>
-static QUELT_INLINE void turn_lanes(lanes2* w)
-{
-    const lanes2 a = w[0], b = w[1];
-    if constexpr ((Reversed & 1) != 0)
-        w[0] = QUELT_SHUFFLE(b, a, 0, 2);
-    else
-        w[0] = QUELT_SHUFFLE(a, b, 0, 2);
-    if constexpr ((Reversed & 2) != 0)
-        w[1] = QUELT_SHUFFLE(b, a, 1, 3);
-    else
-        w[1] = QUELT_SHUFFLE(a, b, 1, 3);
-}
-
-// Lane reversal of the flagged results, after the turn.
-template <unsigned Reversed, typename V>
-static QUELT_INLINE void reverse_lanes(V* w)
-{
-    const int lanes = vector_shape<V>::lanes;
-#pragma GCC unroll 8
-    for (int c = 0; c < lanes; ++c)
-        if (((Reversed >> c) & 1) != 0) {
-            if constexpr (lanes == 4)
-                w[c] = QUELT_SHUFFLE(w[c], w[c], 3, 2, 1, 0);
-            else
-                w[c] = QUELT_SHUFFLE(w[c], w[c], 7, 6, 5, 4, 3, 2, 1, 0);
-        }
-}
-
-// Wide doubles: pairs within the 16-byte halves first, then the halves.
-template <unsigned Reversed>
-static QUELT_INLINE void turn_lanes(lanes4* w)
-{
-    const lanes4 low01 = QUELT_SHUFFLE(w[0], w[1], 0, 4, 2, 6), high01 = QUELT_SHUFFLE(w[0], w[1], 1, 5, 3, 7);
-    const lanes4 low23 = QUELT_SHUFFLE(w[2], w[3], 0, 4, 2, 6), high23 = QUELT_SHUFFLE(w[2], w[3], 1, 5, 3, 7);
-    w[0] = QUELT_SHUFFLE(low01, low23, 0, 1, 4, 5);
-    w[1] = QUELT_SHUFFLE(high01, high23, 0, 1, 4, 5);
-    w[2] = QUELT_SHUFFLE(low01, low23, 2, 3, 6, 7);
-    w[3] = QUELT_SHUFFLE(high01, high23, 2, 3, 6, 7);
-    reverse_lanes<Reversed>(w);
-}
-
-// Narrow singles: lanes interleaved, then pairs of lanes, the shuffles SSE and Advanced SIMD have.
-template <unsigned Reversed>
-static QUELT_INLINE void turn_lanes(lanes4f* w)
-{
-    const lanes4f low01 = QUELT_SHUFFLE(w[0], w[1], 0, 4, 1, 5), high01 = QUELT_SHUFFLE(w[0], w[1], 2, 6, 3, 7);
-    const lanes4f low23 = QUELT_SHUFFLE(w[2], w[3], 0, 4, 1, 5), high23 = QUELT_SHUFFLE(w[2], w[3], 2, 6, 3, 7);
-    w[0] = QUELT_SHUFFLE(low01, low23, 0, 1, 4, 5);
-    w[1] = QUELT_SHUFFLE(low01, low23, 2, 3, 6, 7);
-    w[2] = QUELT_SHUFFLE(high01, high23, 0, 1, 4, 5);
-    w[3] = QUELT_SHUFFLE(high01, high23, 2, 3, 6, 7);
-    reverse_lanes<Reversed>(w);
-}
-
-// Wide singles: lanes interleaved and pairs of lanes within the halves, then the halves.
-template <unsigned Reversed>
-static QUELT_INLINE void turn_lanes(lanes8f* w)
-{
-    lanes8f pairs[8], quads[8];
-#pragma GCC unroll 4
-    for (int m = 0; m < 8; m += 2) {
-        pairs[m] = QUELT_SHUFFLE(w[m], w[m + 1], 0, 8, 1, 9, 4, 12, 5, 13);
-        pairs[m + 1] = QUELT_SHUFFLE(w[m], w[m + 1], 2, 10, 3, 11, 6, 14, 7, 15);
-    }
-#pragma GCC unroll 2
-    for (int m = 0; m < 8; m += 4) {
-        quads[m] = QUELT_SHUFFLE(pairs[m], pairs[m + 2], 0, 1, 8, 9, 4, 5, 12, 13);
-        quads[m + 1] = QUELT_SHUFFLE(pairs[m], pairs[m + 2], 2, 3, 10, 11, 6, 7, 14, 15);
-        quads[m + 2] = QUELT_SHUFFLE(pairs[m + 1], pairs[m + 3], 0, 1, 8, 9, 4, 5, 12, 13);
-        quads[m + 3] = QUELT_SHUFFLE(pairs[m + 1], pairs[m + 3], 2, 3, 10, 11, 6, 7, 14, 15);
-    }
-#pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c) {
-        w[c] = QUELT_SHUFFLE(quads[c], quads[c + 4], 0, 1, 2, 3, 8, 9, 10, 11);
-        w[c + 4] = QUELT_SHUFFLE(quads[c], quads[c + 4], 4, 5, 6, 7, 12, 13, 14, 15);
-    }
-    reverse_lanes<Reversed>(w);
-}
 
 // The row a natural vector is taken from for lane j of the turned ones.
 template <int lane_bits, ordering Order>
