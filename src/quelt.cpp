@@ -839,11 +839,17 @@ static QUELT_INLINE void stages_up(sample_of<V>* data, long long size, long long
     }
 }
 
+// How the natural network ends: its last step stores its values in place, like every other.
+struct stays_in_place {
+    static constexpr bool turns = false;
+};
+
 // The whole natural network with vectors of V, for n values of at least two vectors, n / width
 // samples. The first pass takes the samples from the input through the stages within a vector and
-// three more; the later stages run as planned, smallest blocks first.
-template <typename V, int width = 1>
-static QUELT_INLINE void fwht_lanes(const sample_of<V>* in, sample_of<V>* out, long long n)
+// three more; the later stages run as planned, smallest blocks first. A `Last` that turns takes the
+// last step's R rows h apart in out, n = R h, and does that step itself.
+template <typename V, int width = 1, typename Last = stays_in_place>
+static QUELT_INLINE void fwht_lanes(const sample_of<V>* in, sample_of<V>* out, long long n, const Last& last = Last())
 {
     const long long lanes = vector_shape<V>::lanes;
     const long long k = __builtin_ctzll(static_cast<unsigned long long>(n));
@@ -868,6 +874,10 @@ static QUELT_INLINE void fwht_lanes(const sample_of<V>* in, sample_of<V>* out, l
                 break;
             sample_of<V>* const block = in_leaf ? out + f : out + f + leaf - size;
             with_radix(1LL << plan.radix_bits[s], [&](auto r) QUELT_INLINE_LAMBDA {
+                if constexpr (Last::turns) {
+                    if (s + 1 == plan.steps)
+                        return last.template step<decltype(r)::value>(block, below);
+                }
                 stages_up<decltype(r)::value, V>(block, in_leaf ? leaf : size, below);
             });
         }
@@ -1747,6 +1757,69 @@ static QUELT_INLINE void turned_from(const sample_of<V>* natural, sample_of<V>* 
     }
 }
 
+// The natural network's last step, fused with the turn. The step holds R rows h = n/R apart, R =
+// 2^r >= L; once a group of R vectors (columns i to i + L - 1 of the rows) has its butterflies, its
+// top l row bits are a and its other r - l the top bits of b, so it holds R/L whole blocks, which go
+// to out from the registers: the buffer is read once less. The groups go in the order of their
+// results' places, as turned_from takes them: at = (g, q), q the low r - l bits, the group
+// i = L rev(gray g) or L rev(g), and its block for q the one whose rev(b) is gray(at) or at. The
+// parity of gray(at) is that of at, and g's lowest bit enters q's, so the groups go in pairs, even
+// g then odd, and every lane reversal is known when the code is written.
+template <int R, typename V, ordering Order, int odd_group, int q = 0>
+static QUELT_INLINE void store_group_turned(const V* x, sample_of<V>* out, int mid, long long at)
+{
+    constexpr int lanes = vector_shape<V>::lanes, lane_bits = bits_of(lanes), low = bits_of(R) - lane_bits;
+    constexpr int top_of_low = low > 0 ? odd_group << (low - 1) : 0;
+    constexpr int m = reversed_bits(swaps_pairs(Order) ? (q ^ (q >> 1) ^ top_of_low) : q, low);
+    constexpr bool odd = swaps_pairs(Order) && ((low > 0 ? q : odd_group) & 1) != 0;
+    V w[lanes];
+#pragma GCC unroll 8
+    for (int j = 0; j < lanes; ++j)
+        w[j] = x[(turned_row<lane_bits, Order>(j) << low) | m];
+    store_turned<V, Order, odd>(w, out, mid, at + q);
+    if constexpr (q + 1 < 1 << low)
+        store_group_turned<R, V, Order, odd_group, q + 1>(x, out, mid, at);
+}
+
+template <int R, typename V, ordering Order, int odd_group>
+static QUELT_INLINE void group_turned(const sample_of<V>* natural, sample_of<V>* out, long long g, long long h,
+    int mid, int group_bits)
+{
+    constexpr int lanes = vector_shape<V>::lanes, low = bits_of(R) - bits_of(lanes);
+    const long long i = lanes * (bitreverse16(swaps_pairs(Order) ? g ^ (g >> 1) : g) >> (16 - group_bits));
+    V x[R];
+#pragma GCC unroll 8
+    for (int m = 0; m < R; ++m)
+        load_lanes(x[m], natural + i + m * h);
+    butterflies_up<R>(x);
+    store_group_turned<R, V, Order, odd_group>(x, out, mid, g << low);
+}
+
+template <typename V, ordering Order>
+struct turned_into {
+    static constexpr bool turns = true;
+    sample_of<V>* out;
+
+    template <int R>
+    QUELT_INLINE void step(sample_of<V>* natural, long long h) const
+    {
+        constexpr int lanes = vector_shape<V>::lanes, lane_bits = bits_of(lanes);
+        const int h_bits = __builtin_ctzll(static_cast<unsigned long long>(h)), k = bits_of(R) + h_bits;
+        if constexpr (R < lanes) {
+            // Too few rows to hold a block: the step in place, then the turn from the buffer.
+            stages_up<R, V>(natural, R * h, h);
+            turned_from<V, Order>(natural, out, k);
+        } else {
+            // h > L, as n > 8L: at least two groups.
+            const int mid = k - 2 * lane_bits, group_bits = h_bits - lane_bits;
+            for (long long g = 0; g < 1LL << group_bits; g += 2) {
+                group_turned<R, V, Order, 0>(natural, out, g, h, mid, group_bits);
+                group_turned<R, V, Order, 1>(natural, out, g + 1, h, mid, group_bits);
+            }
+        }
+    }
+};
+
 // ---- Long columns: natural order's passes, the reversal done on the way ---------------------------
 //
 // The relabelled network reads its input through the bit reversal, runs n/T samples apart, and on
@@ -2190,8 +2263,7 @@ static QUELT_INLINE void fwht_turned_column(const sample_of<V>* in, sample_of<V>
     if (n == 8 * lanes)
         return fwht_turned<V, Order, 8>(in, out);
     alignas(32) sample_of<V> natural[turned_bytes / sizeof(sample_of<V>)];
-    fwht(in, natural, n);
-    turned_from<V, Order>(natural, out, __builtin_ctzll(static_cast<unsigned long long>(n)));
+    fwht_lanes<V>(in, natural, n, turned_into<V, Order>{out});
 }
 
 template <ordering Order, typename T>
