@@ -2233,9 +2233,9 @@ static void fwht(const T* in, T* out, long long n)
 }
 
 #if defined(QUELT_VECTORS)
-// Columns up to turned_longest samples are turned wherever they come from; from memory, columns up
-// to turned_bytes are too. The buffer on the stack is that long.
-static const long long turned_longest = 512;
+// Columns up to turned_bytes are turned, wherever they come from; the buffer on the stack is that
+// long. Measured here, in the caches, sequency order then costs 1.1 to 1.25 times natural order's
+// time from 1024 samples to 32 KiB, against 1.1 to 1.75 for the relabelled network.
 static const unsigned long long turned_bytes = 32 << 10;
 
 // Whether vectors of V turn a column of n >= 8 samples: at least L of them, or the eight samples of
@@ -2354,18 +2354,18 @@ static void fwht_from_memory(const T* in, T* out, long long n)
 
 
 // The same coefficients in dyadic or sequency order, from the relabelled network: no reordering pass
-// and nothing allocated. Up to turned_longest samples a column is in the first-level cache whole, and
-// natural order's network, turned on its side, costs less than the passes.
+// and nothing allocated. Up to turned_bytes a column is in the first-level cache whole, and natural
+// order's network, turned on its side, costs less than the relabelled passes.
 template <ordering Order, typename T>
 static void fwht_relabelled(const T* in, T* out, long long n, long long (*bitreverse)(long long), long long shift)
 {
 #if defined(QUELT_VECTORS)
     if (n <= 4)
         fwht_relabelled_short<Order>(in, out, n);
-    else if (n <= turned_longest)
+    else if (static_cast<unsigned long long>(n) * sizeof(T) <= turned_bytes)
         fwht_turned_short<Order>(in, out, n);
     else if (from_memory<T>(n))
-        fwht_from_memory<Order>(in, out, n);
+        fwht_moving<Order>(in, out, n);
 #if defined(__x86_64__)
     else if (avx2_usable)
         fwht_relabelled_wide<Order>(in, out, n, bitreverse, shift, first_pass_for<T>(n));
