@@ -839,15 +839,17 @@ static QUELT_INLINE void stages_up(sample_of<V>* data, long long size, long long
     }
 }
 
-// How the natural network ends: its last step stores its values in place, like every other.
+// How the natural network ends: its last step stores its values in place, like every other. Nor
+// does it fetch its input ahead of the first pass; that costs a little in the caches.
 struct stays_in_place {
-    static constexpr bool turns = false;
+    static constexpr bool turns = false, fetches_ahead = false;
 };
 
 // The whole natural network with vectors of V, for n values of at least two vectors, n / width
 // samples. The first pass takes the samples from the input through the stages within a vector and
 // three more; the later stages run as planned, smallest blocks first. A `Last` that turns takes the
-// last step's R rows h apart in out, n = R h, and does that step itself.
+// last step's R rows h apart in out, n = R h, and does that step itself; one that fetches ahead has
+// the processor fetch each leaf's input while the leaf before it is worked on.
 template <typename V, int width = 1, typename Last = stays_in_place>
 static QUELT_INLINE void fwht_lanes(const sample_of<V>* in, sample_of<V>* out, long long n, const Last& last = Last())
 {
@@ -863,6 +865,11 @@ static QUELT_INLINE void fwht_lanes(const sample_of<V>* in, sample_of<V>* out, l
 
     const long long group = 1LL << first, leaf = 1LL << plan.leaf_bits;
     for (long long f = 0; f < n; f += leaf) {
+        if constexpr (Last::fetches_ahead) {
+            if (f + leaf < n)
+                for (long long line = 0; line < leaf; line += 64 / static_cast<long long>(sizeof(sample_of<V>)))
+                    __builtin_prefetch(in + f + leaf + line, 0, 3);
+        }
         with_radix(group / lanes, [&](auto r) QUELT_INLINE_LAMBDA {
             first_pass<decltype(r)::value, V, width>(in + f, out + f, leaf);
         });
@@ -1795,9 +1802,12 @@ static QUELT_INLINE void group_turned(const sample_of<V>* natural, sample_of<V>*
     store_group_turned<R, V, Order, odd_group>(x, out, mid, g << low);
 }
 
-template <typename V, ordering Order>
+// Columns from memory fetch their input ahead: the turned network's stores keep the processor from
+// fetching far enough ahead by itself, and on 4096-sample columns the turn then costs what natural
+// order does (measured here, 1 to 15 threads), against 1.1 to 1.6 times without.
+template <typename V, ordering Order, bool Ahead>
 struct turned_into {
-    static constexpr bool turns = true;
+    static constexpr bool turns = true, fetches_ahead = Ahead;
     sample_of<V>* out;
 
     template <int R>
@@ -2248,7 +2258,7 @@ static constexpr bool turns(long long n)
 
 // A column in dyadic or sequency order, 8 <= n, n samples of at most turned_bytes: natural order's
 // network in registers up to 8 vectors, or into a buffer on the stack, then turned.
-template <typename V, ordering Order>
+template <typename V, ordering Order, bool Ahead>
 static QUELT_INLINE void fwht_turned_column(const sample_of<V>* in, sample_of<V>* out, long long n)
 {
     constexpr long long lanes = vector_shape<V>::lanes;
@@ -2263,34 +2273,34 @@ static QUELT_INLINE void fwht_turned_column(const sample_of<V>* in, sample_of<V>
     if (n == 8 * lanes)
         return fwht_turned<V, Order, 8>(in, out);
     alignas(32) sample_of<V> natural[turned_bytes / sizeof(sample_of<V>)];
-    fwht_lanes<V>(in, natural, n, turned_into<V, Order>{out});
+    fwht_lanes<V>(in, natural, n, turned_into<V, Order, Ahead>{out});
 }
 
-template <ordering Order, typename T>
+template <ordering Order, bool Ahead = false, typename T>
 static void fwht_turned_narrow(const T* in, T* out, long long n)
 {
-    fwht_turned_column<typename vectors_of<T>::narrow, Order>(in, out, n);
+    fwht_turned_column<typename vectors_of<T>::narrow, Order, Ahead>(in, out, n);
 }
 
 #if defined(__x86_64__)
-template <ordering Order, typename T>
+template <ordering Order, bool Ahead = false, typename T>
 __attribute__((target("avx2"))) static void fwht_turned_wide(const T* in, T* out, long long n)
 {
     if (turns<typename vectors_of<T>::wide>(n))
-        fwht_turned_column<typename vectors_of<T>::wide, Order>(in, out, n);
+        fwht_turned_column<typename vectors_of<T>::wide, Order, Ahead>(in, out, n);
     else
-        fwht_turned_column<typename vectors_of<T>::narrow, Order>(in, out, n);
+        fwht_turned_column<typename vectors_of<T>::narrow, Order, Ahead>(in, out, n);
 }
 #endif
 
-template <ordering Order, typename T>
+template <ordering Order, bool Ahead = false, typename T>
 static void fwht_turned_short(const T* in, T* out, long long n)
 {
 #if defined(__x86_64__)
     if (avx2_usable)
-        return fwht_turned_wide<Order>(in, out, n);
+        return fwht_turned_wide<Order, Ahead>(in, out, n);
 #endif
-    fwht_turned_narrow<Order>(in, out, n);
+    fwht_turned_narrow<Order, Ahead>(in, out, n);
 }
 
 // Whether the first pass streams its stores: once the output is more than half the last-level cache,
@@ -2346,7 +2356,7 @@ static void fwht_from_memory(const T* in, T* out, long long n)
 {
     static_assert(2 * turned_bytes / sizeof(double) >= moving_shortest, "the moving passes' shortest column");
     if (static_cast<unsigned long long>(n) * sizeof(T) <= turned_bytes)
-        fwht_turned_short<Order>(in, out, n);
+        fwht_turned_short<Order, true>(in, out, n);
     else
         fwht_moving<Order>(in, out, n);
 }

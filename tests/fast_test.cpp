@@ -273,18 +273,18 @@ void wide_as(const T* in, T* out, long long n, long long (*bitreverse)(long long
 #endif
 
 // Columns up to 32 KiB, natural order turned on their side, with the narrow vectors or with the wide
-// ones where they turn the column.
-template <ordering Order, typename T>
+// ones where they turn the column; Ahead as columns from memory take it.
+template <ordering Order, typename T, bool Ahead = false>
 void turned_narrow(const T* in, T* out, long long n, long long (*)(long long), long long)
 {
-    fwht_turned_narrow<Order>(in, out, n);
+    fwht_turned_narrow<Order, Ahead>(in, out, n);
 }
 
 #if defined(__x86_64__)
-template <ordering Order, typename T>
+template <ordering Order, typename T, bool Ahead = false>
 void turned_wide(const T* in, T* out, long long n, long long (*)(long long), long long)
 {
-    fwht_turned_wide<Order>(in, out, n);
+    fwht_turned_wide<Order, Ahead>(in, out, n);
 }
 #endif
 
@@ -320,6 +320,8 @@ std::vector<relabelled_path<T>> relabelled_paths()
 #if defined(QUELT_VECTORS)
         {"narrow, natural order turned", turned_narrow<ordering::sequency, T>, turned_narrow<ordering::dyadic, T>, 8,
             false, static_cast<long long>(turned_bytes / sizeof(T))},
+        {"narrow, natural order turned, input fetched ahead", turned_narrow<ordering::sequency, T, true>,
+            turned_narrow<ordering::dyadic, T, true>, 8, false, static_cast<long long>(turned_bytes / sizeof(T))},
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 8, cached", 8, cached, 8, 64, false),
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 16, cached", 16, cached, 8, 64, false),
         QUELT_SHAPED(narrow_as, "narrow, runs of 8, tiles of 32, cached", 32, cached, 8, 64, false),
@@ -359,6 +361,8 @@ std::vector<relabelled_path<T>> relabelled_paths()
             moving_shortest, true},
         {"wide, natural order turned", turned_wide<ordering::sequency, T>, turned_wide<ordering::dyadic, T>, 8, true,
             static_cast<long long>(turned_bytes / sizeof(T))},
+        {"wide, natural order turned, input fetched ahead", turned_wide<ordering::sequency, T, true>,
+            turned_wide<ordering::dyadic, T, true>, 8, true, static_cast<long long>(turned_bytes / sizeof(T))},
 #endif
 #endif
         {"dispatched", fwht_relabelled<ordering::sequency, T>, fwht_relabelled<ordering::dyadic, T>, 2, false},
