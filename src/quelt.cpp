@@ -1639,10 +1639,10 @@ static QUELT_INLINE void fwht_relabelled_lanes(const sample_of<V>* in, sample_of
 
 // ---- Short columns: natural order, then turned on their side --------------------------------------
 //
-// Up to 512 samples a column and its coefficients stay in the first-level cache, and the cheapest
-// relabelling is none: natural order's fast network, whose nodes hold the relabelled network's values,
-// then each coefficient moved to its place in registers. Columns of up to 32 KiB from memory take the
-// same path, which reads and writes lines in order. With L lanes a vector, L = 2^l, and n = 2^k
+// Up to 64 KiB a column and its coefficients stay in the first- and second-level caches, and the
+// cheapest relabelling is none: natural order's fast network, whose nodes hold the relabelled network's values,
+// then each coefficient moved to its place in registers. From memory, the same path reads and writes
+// lines in order. With L lanes a vector, L = 2^l, and n = 2^k
 // samples (k >= 2l), write a natural index as (a, b, c): a the top l bits, c the lowest l, b the mid =
 // k - 2l bits between them. Dyadic order puts index (a, b, c) at position (rev c, rev b, rev a): the L
 // vectors (a, b) of one b, turned on their side, are the vectors (rev c, rev b) of the result, if
@@ -1737,7 +1737,7 @@ static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out)
 }
 
 // The natural coefficients of a column of n = 2^k samples, n > 8L, turned into out: as
-// turned_registers, the vectors read from memory. The blocks go in the order of their results'
+// turned_registers, the vectors read from a buffer. The blocks go in the order of their results'
 // places, at = 0, 1, ...: the stores then run through the result as four or eight ascending streams
 // (the flipped ones descending), which the processor fetches ahead where the result is not in the
 // caches. The block whose results go to `at` is rev_mid(at) in dyadic order and rev_mid(gray(at)) in
@@ -2244,9 +2244,12 @@ static void fwht(const T* in, T* out, long long n)
 
 #if defined(QUELT_VECTORS)
 // Columns up to turned_bytes are turned, wherever they come from; the buffer on the stack is that
-// long. Measured here, in the caches, sequency order then costs 1.1 to 1.25 times natural order's
-// time from 1024 samples to 32 KiB, against 1.1 to 1.75 for the relabelled network.
-static const unsigned long long turned_bytes = 32 << 10;
+// long. Measured here, in the caches, sequency order then costs 1.1 to 1.2 times natural order's
+// time from 1024 samples to 64 KiB, against 1.1 to 1.75 for the relabelled network; from memory,
+// 1.05 to 1.25 against 1.2 to 1.5 for the moving passes. At 128 KiB the turn still costs less from
+// memory and on singles, but no less than the relabelled network on doubles in the caches, and the
+// buffer would take a larger share of a thread's stack.
+static const unsigned long long turned_bytes = 64 << 10;
 
 // Whether vectors of V turn a column of n >= 8 samples: at least L of them, or the eight samples of
 // two vectors of four lanes.
@@ -2332,8 +2335,8 @@ static first_pass_shape first_pass_for(long long n)
 // turned through a buffer (columns up to turned_bytes) or moving its nodes as its passes go (longer
 // ones), reads and writes lines in order. Measured here on columns from memory: sequency order 1.2 to
 // 1.5 times natural order's time on the moving passes against 1.7 to 2.8 for the relabelled
-// network, but 1.4 to 1.8 against 1.1 to 1.4 on a column the caches hold; on 4096-sample columns
-// turned, 1.25 against 1.5 on the moving passes.
+// network, but 1.4 to 1.8 against 1.1 to 1.4 on a column the caches hold; on columns of 4096 to
+// 16384 samples turned and fetched ahead, 1.0 to 1.2 against 1.2 to 1.5 on the moving passes.
 template <typename T>
 static bool from_memory(long long call_samples)
 {
@@ -2364,8 +2367,8 @@ static void fwht_from_memory(const T* in, T* out, long long n)
 
 
 // The same coefficients in dyadic or sequency order, from the relabelled network: no reordering pass
-// and nothing allocated. Up to turned_bytes a column is in the first-level cache whole, and natural
-// order's network, turned on its side, costs less than the relabelled passes.
+// and nothing allocated. Up to turned_bytes natural order's network, turned on its side, costs less
+// than the relabelled passes.
 template <ordering Order, typename T>
 static void fwht_relabelled(const T* in, T* out, long long n, long long (*bitreverse)(long long), long long shift)
 {

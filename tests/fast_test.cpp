@@ -272,7 +272,7 @@ void wide_as(const T* in, T* out, long long n, long long (*bitreverse)(long long
 }
 #endif
 
-// Columns up to 32 KiB, natural order turned on their side, with the narrow vectors or with the wide
+// Columns up to 64 KiB, natural order turned on their side, with the narrow vectors or with the wide
 // ones where they turn the column; Ahead as columns from memory take it.
 template <ordering Order, typename T, bool Ahead = false>
 void turned_narrow(const T* in, T* out, long long n, long long (*)(long long), long long)
