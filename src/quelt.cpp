@@ -2259,6 +2259,31 @@ static constexpr bool turns(long long n)
     return n >= vector_shape<V>::lanes * vector_shape<V>::lanes || (n == 8 && vector_shape<V>::lanes == 4);
 }
 
+// More than 8 vectors: natural order's network into a buffer on the stack, its last step turned.
+template <typename V, ordering Order, bool Ahead>
+static QUELT_INLINE void fwht_turned_buffered(const sample_of<V>* in, sample_of<V>* out, long long n)
+{
+    alignas(32) sample_of<V> natural[turned_bytes / sizeof(sample_of<V>)];
+    fwht_lanes<V>(in, natural, n, turned_into<V, Order, Ahead>{out});
+}
+
+// The buffered columns are functions of their own. Inlined beside the columns held in registers,
+// they changed the order in which g++ gave the operands of those columns' sums, and so which of two
+// NaNs of opposite signs a sum passes on; and the register forms need no frame of 64 KiB.
+template <ordering Order, bool Ahead, typename T>
+__attribute__((noinline)) static void fwht_turned_buffered_narrow(const T* in, T* out, long long n)
+{
+    fwht_turned_buffered<typename vectors_of<T>::narrow, Order, Ahead>(in, out, n);
+}
+
+#if defined(__x86_64__)
+template <ordering Order, bool Ahead, typename T>
+__attribute__((noinline, target("avx2"))) static void fwht_turned_buffered_wide(const T* in, T* out, long long n)
+{
+    fwht_turned_buffered<typename vectors_of<T>::wide, Order, Ahead>(in, out, n);
+}
+#endif
+
 // A column in dyadic or sequency order, 8 <= n, n samples of at most turned_bytes: natural order's
 // network in registers up to 8 vectors, or into a buffer on the stack, then turned.
 template <typename V, ordering Order, bool Ahead>
@@ -2275,8 +2300,11 @@ static QUELT_INLINE void fwht_turned_column(const sample_of<V>* in, sample_of<V>
     }
     if (n == 8 * lanes)
         return fwht_turned<V, Order, 8>(in, out);
-    alignas(32) sample_of<V> natural[turned_bytes / sizeof(sample_of<V>)];
-    fwht_lanes<V>(in, natural, n, turned_into<V, Order, Ahead>{out});
+#if defined(__x86_64__)
+    if constexpr (is_wide<V>())
+        return fwht_turned_buffered_wide<Order, Ahead>(in, out, n);
+#endif
+    fwht_turned_buffered_narrow<Order, Ahead>(in, out, n);
 }
 
 template <ordering Order, bool Ahead = false, typename T>
