@@ -1736,42 +1736,15 @@ static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out)
         turned_registers<V, Order, R>(x, out);
 }
 
-// The natural coefficients of a column of n = 2^k samples, n > 8L, turned into out: as
-// turned_registers, the vectors read from a buffer. The blocks go in the order of their results'
-// places, at = 0, 1, ...: the stores then run through the result as four or eight ascending streams
-// (the flipped ones descending), which the processor fetches ahead where the result is not in the
-// caches. The block whose results go to `at` is rev_mid(at) in dyadic order and rev_mid(gray(at)) in
-// sequency order, whose parity is that of at.
-template <typename V, ordering Order>
-static QUELT_INLINE void turned_from(const sample_of<V>* natural, sample_of<V>* out, int k)
-{
-    constexpr int lanes = vector_shape<V>::lanes, lane_bits = bits_of(lanes);
-    const int mid = k - 2 * lane_bits;
-    const long long row = 1LL << (k - lane_bits);
-    // At least two blocks: n > 8L makes mid at least 1.
-    for (long long at = 0; at < 1LL << mid; at += 2) {
-        const long long even = bitreverse16(swaps_pairs(Order) ? at ^ (at >> 1) : at) >> (16 - mid);
-        const long long odd = bitreverse16(swaps_pairs(Order) ? (at + 1) ^ ((at + 1) >> 1) : at + 1) >> (16 - mid);
-        V w[lanes];
-#pragma GCC unroll 8
-        for (int j = 0; j < lanes; ++j)
-            load_lanes(w[j], natural + turned_row<lane_bits, Order>(j) * row + lanes * even);
-        store_turned<V, Order, false>(w, out, mid, at);
-#pragma GCC unroll 8
-        for (int j = 0; j < lanes; ++j)
-            load_lanes(w[j], natural + turned_row<lane_bits, Order>(j) * row + lanes * odd);
-        store_turned<V, Order, swaps_pairs(Order)>(w, out, mid, at + 1);
-    }
-}
-
 // The natural network's last step, fused with the turn. The step holds R rows h = n/R apart, R =
 // 2^r >= L; once a group of R vectors (columns i to i + L - 1 of the rows) has its butterflies, its
 // top l row bits are a and its other r - l the top bits of b, so it holds R/L whole blocks, which go
 // to out from the registers: the buffer is read once less. The groups go in the order of their
-// results' places, as turned_from takes them: at = (g, q), q the low r - l bits, the group
-// i = L rev(gray g) or L rev(g), and its block for q the one whose rev(b) is gray(at) or at. The
-// parity of gray(at) is that of at, and g's lowest bit enters q's, so the groups go in pairs, even
-// g then odd, and every lane reversal is known when the code is written.
+// results' places, at = (g, q), q the low r - l bits: the group i = L rev(gray g) or L rev(g), and its
+// block for q the one whose rev(b) is gray(at) or at. The stores then run through the result as a
+// few ascending and descending streams, which the processor fetches ahead where the result is not in
+// the caches. The parity of gray(at) is that of at, and g's lowest bit enters q's, so the groups go
+// in pairs, even g then odd, and every lane reversal is known when the code is written.
 template <int R, typename V, ordering Order, int odd_group, int q = 0>
 static QUELT_INLINE void store_group_turned(const V* x, sample_of<V>* out, int mid, long long at)
 {
@@ -1788,7 +1761,7 @@ static QUELT_INLINE void store_group_turned(const V* x, sample_of<V>* out, int m
         store_group_turned<R, V, Order, odd_group, q + 1>(x, out, mid, at);
 }
 
-template <int R, typename V, ordering Order, int odd_group>
+template <int R, typename V, ordering Order, bool butterflies, int odd_group>
 static QUELT_INLINE void group_turned(const sample_of<V>* natural, sample_of<V>* out, long long g, long long h,
     int mid, int group_bits)
 {
@@ -1798,13 +1771,29 @@ static QUELT_INLINE void group_turned(const sample_of<V>* natural, sample_of<V>*
 #pragma GCC unroll 8
     for (int m = 0; m < R; ++m)
         load_lanes(x[m], natural + i + m * h);
-    butterflies_up<R>(x);
+    if constexpr (butterflies)
+        butterflies_up<R>(x);
     store_group_turned<R, V, Order, odd_group>(x, out, mid, g << low);
 }
 
+// Every group of a column of 2^k samples in `natural`, R rows apart, with the step's butterflies or,
+// R = L, none: the column's natural coefficients turned as they stand. n > 8L leaves h > L, so there
+// are at least two groups.
+template <int R, typename V, ordering Order, bool butterflies>
+static QUELT_INLINE void groups_turned(const sample_of<V>* natural, sample_of<V>* out, int k)
+{
+    constexpr int lane_bits = bits_of(vector_shape<V>::lanes);
+    const int mid = k - 2 * lane_bits, group_bits = k - bits_of(R) - lane_bits;
+    const long long h = 1LL << (k - bits_of(R));
+    for (long long g = 0; g < 1LL << group_bits; g += 2) {
+        group_turned<R, V, Order, butterflies, 0>(natural, out, g, h, mid, group_bits);
+        group_turned<R, V, Order, butterflies, 1>(natural, out, g + 1, h, mid, group_bits);
+    }
+}
+
 // Columns from memory fetch their input ahead: the turned network's stores keep the processor from
-// fetching far enough ahead by itself, and on 4096-sample columns the turn then costs what natural
-// order does (measured here, 1 to 15 threads), against 1.1 to 1.6 times without.
+// fetching far enough ahead by itself. On 4096-sample columns the turn then costs 1.0 to 1.2 times
+// natural order's time (measured here, 1 to 15 threads), against 1.1 to 1.6 times without.
 template <typename V, ordering Order, bool Ahead>
 struct turned_into {
     static constexpr bool turns = true, fetches_ahead = Ahead;
@@ -1813,20 +1802,14 @@ struct turned_into {
     template <int R>
     QUELT_INLINE void step(sample_of<V>* natural, long long h) const
     {
-        constexpr int lanes = vector_shape<V>::lanes, lane_bits = bits_of(lanes);
-        const int h_bits = __builtin_ctzll(static_cast<unsigned long long>(h)), k = bits_of(R) + h_bits;
+        constexpr int lanes = vector_shape<V>::lanes;
+        const int k = bits_of(R) + __builtin_ctzll(static_cast<unsigned long long>(h));
         if constexpr (R < lanes) {
-            // Too few rows to hold a block: the step in place, then the turn from the buffer.
+            // Too few rows to hold a block: the step in place, then the buffer turned as it stands.
             stages_up<R, V>(natural, R * h, h);
-            turned_from<V, Order>(natural, out, k);
-        } else {
-            // h > L, as n > 8L: at least two groups.
-            const int mid = k - 2 * lane_bits, group_bits = h_bits - lane_bits;
-            for (long long g = 0; g < 1LL << group_bits; g += 2) {
-                group_turned<R, V, Order, 0>(natural, out, g, h, mid, group_bits);
-                group_turned<R, V, Order, 1>(natural, out, g + 1, h, mid, group_bits);
-            }
-        }
+            groups_turned<lanes, V, Order, false>(natural, out, k);
+        } else
+            groups_turned<R, V, Order, true>(natural, out, k);
     }
 };
 
@@ -2251,6 +2234,13 @@ static void fwht(const T* in, T* out, long long n)
 // buffer would take a larger share of a thread's stack.
 static const unsigned long long turned_bytes = 64 << 10;
 
+// Whether a column of n samples is turned, wherever it comes from.
+template <typename T>
+static bool turned_whole(long long n)
+{
+    return static_cast<unsigned long long>(n) * sizeof(T) <= turned_bytes;
+}
+
 // Whether vectors of V turn a column of n >= 8 samples: at least L of them, or the eight samples of
 // two vectors of four lanes.
 template <typename V>
@@ -2386,7 +2376,7 @@ template <ordering Order, typename T>
 static void fwht_from_memory(const T* in, T* out, long long n)
 {
     static_assert(2 * turned_bytes / sizeof(double) >= moving_shortest, "the moving passes' shortest column");
-    if (static_cast<unsigned long long>(n) * sizeof(T) <= turned_bytes)
+    if (turned_whole<T>(n))
         fwht_turned_short<Order, true>(in, out, n);
     else
         fwht_moving<Order>(in, out, n);
@@ -2403,7 +2393,7 @@ static void fwht_relabelled(const T* in, T* out, long long n, long long (*bitrev
 #if defined(QUELT_VECTORS)
     if (n <= 4)
         fwht_relabelled_short<Order>(in, out, n);
-    else if (static_cast<unsigned long long>(n) * sizeof(T) <= turned_bytes)
+    else if (turned_whole<T>(n))
         fwht_turned_short<Order>(in, out, n);
     else if (from_memory<T>(n))
         fwht_moving<Order>(in, out, n);
