@@ -93,12 +93,16 @@ void moving(const double* in, double* out, long long n, long long (*bitreverse)(
     fwht_moving<Order>(in, out, n);
 }
 
-// A 4096 x 4096 matrix's column as the module transforms it: the call is 128 MiB.
+// Where the matrix being transformed ends, for the columns that name the one after them.
+const double* matrix_end = nullptr;
+
+// A 4096 x 4096 matrix's column as the module transforms it: the call is 128 MiB, and each column
+// names the one after it.
 template <ordering Order>
 void matrix_column(const double* in, double* out, long long n, long long (*bitreverse)(long long), long long shift)
 {
     if (from_memory<double>(4096LL * 4096))
-        return fwht_from_memory<Order>(in, out, n);
+        return fwht_from_memory<Order>(in, out, n, in + n < matrix_end ? in + n : nullptr);
     fwht_relabelled<Order>(in, out, n, bitreverse, shift);
 }
 
@@ -191,6 +195,7 @@ void matrix(benchmark::State& state, column_transform run)
     long long shift;
     long long (*reverse)(long long) = width_for(12, &shift);
     column_pair<> data(total);
+    matrix_end = data.in + total;
     for (auto _ : state) {
 #pragma omp parallel for schedule(static) num_threads(threads)
         for (long long offset = 0; offset < total; offset += rows)

@@ -849,7 +849,8 @@ struct stays_in_place {
 // samples. The first pass takes the samples from the input through the stages within a vector and
 // three more; the later stages run as planned, smallest blocks first. A `Last` that turns takes the
 // last step's R rows h apart in out, n = R h, and does that step itself; one that fetches ahead has
-// the processor fetch each leaf's input while the leaf before it is worked on.
+// the processor fetch each leaf's input while the leaf before it is worked on, and during the last
+// leaf the first leaf of its `next` input, where the caller has one.
 template <typename V, int width = 1, typename Last = stays_in_place>
 static QUELT_INLINE void fwht_lanes(const sample_of<V>* in, sample_of<V>* out, long long n, const Last& last = Last())
 {
@@ -866,9 +867,10 @@ static QUELT_INLINE void fwht_lanes(const sample_of<V>* in, sample_of<V>* out, l
     const long long group = 1LL << first, leaf = 1LL << plan.leaf_bits;
     for (long long f = 0; f < n; f += leaf) {
         if constexpr (Last::fetches_ahead) {
-            if (f + leaf < n)
+            const sample_of<V>* const ahead = f + leaf < n ? in + f + leaf : last.next;
+            if (ahead != nullptr)
                 for (long long line = 0; line < leaf; line += 64 / static_cast<long long>(sizeof(sample_of<V>)))
-                    __builtin_prefetch(in + f + leaf + line, 0, 3);
+                    __builtin_prefetch(ahead + line, 0, 3);
         }
         with_radix(group / lanes, [&](auto r) QUELT_INLINE_LAMBDA {
             first_pass<decltype(r)::value, V, width>(in + f, out + f, leaf);
@@ -1793,11 +1795,15 @@ static QUELT_INLINE void groups_turned(const sample_of<V>* natural, sample_of<V>
 
 // Columns from memory fetch their input ahead: the turned network's stores keep the processor from
 // fetching far enough ahead by itself. On 4096-sample columns the turn then costs 1.0 to 1.2 times
-// natural order's time (measured here, 1 to 15 threads), against 1.1 to 1.6 times without.
+// natural order's time (measured here, 1 to 15 threads), against 1.1 to 1.6 times without. The
+// column a thread takes next, when its caller names it, is fetched during this one's last leaf, as
+// the next leaf of the same column would be: without it every column's first leaf waits for memory,
+// and a 4096 x 4096 matrix took 1.05 to 1.2 times natural order's time instead of 0.95 to 1.0.
 template <typename V, ordering Order, bool Ahead>
 struct turned_into {
     static constexpr bool turns = true, fetches_ahead = Ahead;
     sample_of<V>* out;
+    const sample_of<V>* next;
 
     template <int R>
     QUELT_INLINE void step(sample_of<V>* natural, long long h) const
@@ -2251,33 +2257,37 @@ static constexpr bool turns(long long n)
 
 // More than 8 vectors: natural order's network into a buffer on the stack, its last step turned.
 template <typename V, ordering Order, bool Ahead>
-static QUELT_INLINE void fwht_turned_buffered(const sample_of<V>* in, sample_of<V>* out, long long n)
+static QUELT_INLINE void fwht_turned_buffered(const sample_of<V>* in, sample_of<V>* out, long long n,
+    const sample_of<V>* next)
 {
     alignas(32) sample_of<V> natural[turned_bytes / sizeof(sample_of<V>)];
-    fwht_lanes<V>(in, natural, n, turned_into<V, Order, Ahead>{out});
+    fwht_lanes<V>(in, natural, n, turned_into<V, Order, Ahead>{out, next});
 }
 
 // The buffered columns are functions of their own. Inlined beside the columns held in registers,
 // they changed the order in which g++ gave the operands of those columns' sums, and so which of two
 // NaNs of opposite signs a sum passes on; and the register forms need no frame of 64 KiB.
 template <ordering Order, bool Ahead, typename T>
-__attribute__((noinline)) static void fwht_turned_buffered_narrow(const T* in, T* out, long long n)
+__attribute__((noinline)) static void fwht_turned_buffered_narrow(const T* in, T* out, long long n, const T* next)
 {
-    fwht_turned_buffered<typename vectors_of<T>::narrow, Order, Ahead>(in, out, n);
+    fwht_turned_buffered<typename vectors_of<T>::narrow, Order, Ahead>(in, out, n, next);
 }
 
 #if defined(__x86_64__)
 template <ordering Order, bool Ahead, typename T>
-__attribute__((noinline, target("avx2"))) static void fwht_turned_buffered_wide(const T* in, T* out, long long n)
+__attribute__((noinline, target("avx2"))) static void fwht_turned_buffered_wide(const T* in, T* out, long long n,
+    const T* next)
 {
-    fwht_turned_buffered<typename vectors_of<T>::wide, Order, Ahead>(in, out, n);
+    fwht_turned_buffered<typename vectors_of<T>::wide, Order, Ahead>(in, out, n, next);
 }
 #endif
 
 // A column in dyadic or sequency order, 8 <= n, n samples of at most turned_bytes: natural order's
-// network in registers up to 8 vectors, or into a buffer on the stack, then turned.
+// network in registers up to 8 vectors, or into a buffer on the stack, then turned. next is the
+// input the caller transforms after this one, or null; only a column that fetches ahead reads it.
 template <typename V, ordering Order, bool Ahead>
-static QUELT_INLINE void fwht_turned_column(const sample_of<V>* in, sample_of<V>* out, long long n)
+static QUELT_INLINE void fwht_turned_column(const sample_of<V>* in, sample_of<V>* out, long long n,
+    const sample_of<V>* next)
 {
     constexpr long long lanes = vector_shape<V>::lanes;
     if constexpr (lanes == 4) {
@@ -2292,36 +2302,36 @@ static QUELT_INLINE void fwht_turned_column(const sample_of<V>* in, sample_of<V>
         return fwht_turned<V, Order, 8>(in, out);
 #if defined(__x86_64__)
     if constexpr (is_wide<V>())
-        return fwht_turned_buffered_wide<Order, Ahead>(in, out, n);
+        return fwht_turned_buffered_wide<Order, Ahead>(in, out, n, next);
 #endif
-    fwht_turned_buffered_narrow<Order, Ahead>(in, out, n);
+    fwht_turned_buffered_narrow<Order, Ahead>(in, out, n, next);
 }
 
 template <ordering Order, bool Ahead = false, typename T>
-static void fwht_turned_narrow(const T* in, T* out, long long n)
+static void fwht_turned_narrow(const T* in, T* out, long long n, const T* next = nullptr)
 {
-    fwht_turned_column<typename vectors_of<T>::narrow, Order, Ahead>(in, out, n);
+    fwht_turned_column<typename vectors_of<T>::narrow, Order, Ahead>(in, out, n, next);
 }
 
 #if defined(__x86_64__)
 template <ordering Order, bool Ahead = false, typename T>
-__attribute__((target("avx2"))) static void fwht_turned_wide(const T* in, T* out, long long n)
+__attribute__((target("avx2"))) static void fwht_turned_wide(const T* in, T* out, long long n, const T* next = nullptr)
 {
     if (turns<typename vectors_of<T>::wide>(n))
-        fwht_turned_column<typename vectors_of<T>::wide, Order, Ahead>(in, out, n);
+        fwht_turned_column<typename vectors_of<T>::wide, Order, Ahead>(in, out, n, next);
     else
-        fwht_turned_column<typename vectors_of<T>::narrow, Order, Ahead>(in, out, n);
+        fwht_turned_column<typename vectors_of<T>::narrow, Order, Ahead>(in, out, n, next);
 }
 #endif
 
 template <ordering Order, bool Ahead = false, typename T>
-static void fwht_turned_short(const T* in, T* out, long long n)
+static void fwht_turned_short(const T* in, T* out, long long n, const T* next = nullptr)
 {
 #if defined(__x86_64__)
     if (avx2_usable)
-        return fwht_turned_wide<Order, Ahead>(in, out, n);
+        return fwht_turned_wide<Order, Ahead>(in, out, n, next);
 #endif
-    fwht_turned_narrow<Order, Ahead>(in, out, n);
+    fwht_turned_narrow<Order, Ahead>(in, out, n, next);
 }
 
 // Whether the first pass streams its stores: once the output is more than half the last-level cache,
@@ -2335,6 +2345,9 @@ static void fwht_turned_short(const T* in, T* out, long long n)
 // last-level cache, where their stores through the caches cost more than the reads they save. Tiles of 32 runs of 8 are the cheapest through
 // the caches, of 16 around them; of runs of 64, tiles of 32 while the rows are less than a page
 // apart, then rows of 512 bytes, and tiles of 8 around the caches. None of these changes a value.
+// The module's calls take only the shapes below a quarter of the cache: longer columns go to the
+// moving passes (fwht_relabelled). The longer shapes serve the benchmarks and the tests, which call
+// the relabelled network itself.
 template <typename T>
 static first_pass_shape first_pass_for(long long n)
 {
@@ -2371,13 +2384,13 @@ static void fwht_moving(const T* in, T* out, long long n)
     fwht_moving_narrow<Order>(in, out, n);
 }
 
-// A column of a call from memory, n >= 8.
+// A column of a call from memory, n >= 8; next is the input the caller transforms after it, or null.
 template <ordering Order, typename T>
-static void fwht_from_memory(const T* in, T* out, long long n)
+static void fwht_from_memory(const T* in, T* out, long long n, const T* next)
 {
     static_assert(2 * turned_bytes / sizeof(double) >= moving_shortest, "the moving passes' shortest column");
     if (turned_whole<T>(n))
-        fwht_turned_short<Order, true>(in, out, n);
+        fwht_turned_short<Order, true>(in, out, n, next);
     else
         fwht_moving<Order>(in, out, n);
 }
@@ -2386,7 +2399,10 @@ static void fwht_from_memory(const T* in, T* out, long long n)
 
 // The same coefficients in dyadic or sequency order, from the relabelled network: no reordering pass
 // and nothing allocated. Up to turned_bytes natural order's network, turned on its side, costs less
-// than the relabelled passes.
+// than the relabelled passes. A column whose input and result together take half the last-level
+// cache leaves it between the relabelled first pass and the passes after it, and the moving passes
+// cost less there: measured at 2^20 doubles, 1.44 times natural order's time against 1.85 (sequency),
+// and 1.40 against 1.40 (dyadic).
 template <ordering Order, typename T>
 static void fwht_relabelled(const T* in, T* out, long long n, long long (*bitreverse)(long long), long long shift)
 {
@@ -2395,7 +2411,7 @@ static void fwht_relabelled(const T* in, T* out, long long n, long long (*bitrev
         fwht_relabelled_short<Order>(in, out, n);
     else if (turned_whole<T>(n))
         fwht_turned_short<Order>(in, out, n);
-    else if (from_memory<T>(n))
+    else if (from_memory<T>(2 * n))
         fwht_moving<Order>(in, out, n);
 #if defined(__x86_64__)
     else if (avx2_usable)
@@ -2490,9 +2506,11 @@ public:
 #endif
 
 private:
-    // Transforms one column, or one part of it, of samples of type T and of the call's width.
+    // Transforms one column, or one part of it, of samples of type T and of the call's width. The
+    // last argument is the input the same thread transforms next, or null: a column from memory
+    // fetches its start ahead.
     template <typename T>
-    using column_transform = void (QUELT::*)(const T*, T*, long long) const;
+    using column_transform = void (QUELT::*)(const T*, T*, long long, const T*) const;
 
 #if defined(QUELT_OCTAVE_ENTRY)
     template <typename Samples>
@@ -2506,15 +2524,15 @@ private:
     template <typename T>
     void transform(const call_samples<T>& samples, long long rows, long long columns) const;
     template <typename T>
-    void transform_column(const call_samples<T>& samples, long long offset) const;
+    void transform_column(const call_samples<T>& samples, long long offset, bool followed) const;
     template <typename T, long long width>
-    void order_natural(const T* in, T* out, long long n) const;
+    void order_natural(const T* in, T* out, long long n, const T* next) const;
     template <typename T, long long width>
-    void order_sequency_single(const T* in, T* out, long long n) const;
+    void order_sequency_single(const T* in, T* out, long long n, const T* next) const;
     template <typename T, long long width>
-    void order_dyadic(const T* in, T* out, long long n) const;
+    void order_dyadic(const T* in, T* out, long long n, const T* next) const;
     template <typename T, ordering Order>
-    void order_from_memory(const T* in, T* out, long long n) const;
+    void order_from_memory(const T* in, T* out, long long n, const T* next) const;
     void choose(column_transform<double> chosen) { order = chosen; }
     void choose(column_transform<float> chosen) { order_single = chosen; }
     column_transform<double> order_for(const double*) const { return order; }
@@ -2538,7 +2556,7 @@ private:
 // order was wanted. width is 1 for a real or separate part, 2 for interleaved samples; the kernels'
 // overloads for T keep a single call in float arithmetic throughout.
 template <typename T, long long width>
-void QUELT::order_natural(const T* in, T* out, long long n) const
+void QUELT::order_natural(const T* in, T* out, long long n, const T*) const
 {
     if constexpr (width == 1)
         fwht(in, out, n);
@@ -2559,24 +2577,24 @@ static void fwht_relabelled_samples(const T* in, T* out, long long n, long long 
 
 // Position s holds natural coefficient rev_k(gray(s)).
 template <typename T, long long width>
-void QUELT::order_sequency_single(const T* in, T* out, long long n) const
+void QUELT::order_sequency_single(const T* in, T* out, long long n, const T*) const
 {
     fwht_relabelled_samples<ordering::sequency, width>(in, out, n, bitreverse, shift);
 }
 
 // Position p holds natural coefficient rev_k(p).
 template <typename T, long long width>
-void QUELT::order_dyadic(const T* in, T* out, long long n) const
+void QUELT::order_dyadic(const T* in, T* out, long long n, const T*) const
 {
     fwht_relabelled_samples<ordering::dyadic, width>(in, out, n, bitreverse, shift);
 }
 
 // Either order of a call whose samples come from memory, on real or separate parts.
 template <typename T, ordering Order>
-void QUELT::order_from_memory(const T* in, T* out, long long n) const
+void QUELT::order_from_memory(const T* in, T* out, long long n, [[maybe_unused]] const T* next) const
 {
 #if defined(QUELT_VECTORS)
-    fwht_from_memory<Order>(in, out, n);
+    fwht_from_memory<Order>(in, out, n, next);
 #else
     fwht_relabelled<Order>(in, out, n, bitreverse, shift);
 #endif
@@ -2665,14 +2683,18 @@ static int team_size(long long rows, long long total)
     return columns < most ? static_cast<int>(columns) : most;
 }
 
-// One column, every part of it, offset samples into the call's arrays.
+// One column, every part of it, offset samples into the call's arrays; followed if another column
+// comes after it.
 template <typename T>
-void QUELT::transform_column(const call_samples<T>& samples, long long offset) const
+void QUELT::transform_column(const call_samples<T>& samples, long long offset, bool followed) const
 {
     const column_transform<T> chosen = order_for(samples.in);
-    (this->*chosen)(samples.in + samples.width * offset, samples.out + samples.width * offset, length);
-    if (samples.in_imaginary != nullptr)
-        (this->*chosen)(samples.in_imaginary + offset, samples.out_imaginary + offset, length);
+    const T* const following = followed ? samples.in + samples.width * (offset + length) : nullptr;
+    const bool parts = samples.in_imaginary != nullptr;
+    (this->*chosen)(samples.in + samples.width * offset, samples.out + samples.width * offset, length,
+        parts ? samples.in_imaginary + offset : following);
+    if (parts)
+        (this->*chosen)(samples.in_imaginary + offset, samples.out_imaginary + offset, length, following);
 }
 
 // A vector on the calling thread; the columns of a matrix split statically into one contiguous block
@@ -2682,7 +2704,7 @@ template <typename T>
 void QUELT::transform(const call_samples<T>& samples, long long rows, long long columns) const
 {
     if (is_vector) {
-        transform_column(samples, 0);
+        transform_column(samples, 0, false);
         return;
     }
     const long long total = rows * columns;
@@ -2690,7 +2712,7 @@ void QUELT::transform(const call_samples<T>& samples, long long rows, long long 
     {
 #pragma omp for schedule(static)
         for (long long offset = 0; offset < total; offset += rows)
-            transform_column(samples, offset);
+            transform_column(samples, offset, offset + rows < total);
     }
 }
 
