@@ -1,12 +1,13 @@
 // Whole calls of a built module through the stand-in host, in each order, n = 2^4 ... 2^22: the best
-// of several rounds, less what creating and destroying the result alone costs, so that the module's
-// share of a call is compared across orders in one run. Plain C++ with no benchmark library, so that
+// of several rounds, the orders taken in turn within each round, less what creating and destroying
+// the result alone costs, so that the module's share of a call is compared across orders in one run. Plain C++ with no benchmark library, so that
 // the Windows build of it runs under Wine as well:
 //   orders_per_call MODULE
 #include "host.h"
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -16,22 +17,25 @@ double seconds_since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-template <typename F>
-double best_of(F f, long long n)
+// The best of several rounds of each call, the calls taken in turn within every round, so that a
+// slow spell of a shared machine falls on all of them alike rather than on the one it came during.
+template <size_t N>
+void best_in_turn(const std::function<void()> (&calls)[N], long long n, double (&best)[N])
 {
     long long repeats = (1LL << 24) / n;
     if (repeats < 4)
         repeats = 4;
-    double best = 1e30;
-    for (int round = 0; round < 7; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (long long r = 0; r < repeats; ++r)
-            f();
-        const double each = seconds_since(start) / static_cast<double>(repeats);
-        if (each < best)
-            best = each;
-    }
-    return best;
+    for (double& b : best)
+        b = 1e30;
+    for (int round = 0; round < 15; ++round)
+        for (size_t c = 0; c < N; ++c) {
+            const auto start = std::chrono::steady_clock::now();
+            for (long long r = 0; r < repeats; ++r)
+                calls[c]();
+            const double each = seconds_since(start) / static_cast<double>(repeats);
+            if (each < best[c])
+                best[c] = each;
+        }
 }
 
 } // namespace
@@ -58,20 +62,27 @@ int main(int argc, char** argv)
         double* samples = mxGetPr(x);
         for (long long i = 0; i < n; ++i)
             samples[i] = static_cast<double>(i % 13) - 6.0;
-        const double create = best_of([&] { mxDestroyArray(mxCreateDoubleMatrix(n, 1, mxREAL)); }, n);
+        mxArray* orders[3];
+        const mxArray* inputs[3][2];
+        for (int o = 0; o < 3; ++o) {
+            orders[o] = mxCreateString(names[o]);
+            inputs[o][0] = x;
+            inputs[o][1] = orders[o];
+        }
+        const auto call = [&](int o) {
+            mxArray* out[1] = {nullptr};
+            host_call(entry, 1, out, 2, inputs[o], error, sizeof error);
+            mxDestroyArray(out[0]);
+        };
+        const std::function<void()> calls[4] = {[&] { mxDestroyArray(mxCreateDoubleMatrix(n, 1, mxREAL)); },
+            [&] { call(0); }, [&] { call(1); }, [&] { call(2); }};
+        double best[4];
+        best_in_turn(calls, n, best);
+        const double create = best[0];
         double share[3];
         for (int o = 0; o < 3; ++o) {
-            mxArray* order = mxCreateString(names[o]);
-            const mxArray* inputs[2] = {x, order};
-            share[o] = best_of(
-                           [&] {
-                               mxArray* out[1] = {nullptr};
-                               host_call(entry, 1, out, 2, inputs, error, sizeof error);
-                               mxDestroyArray(out[0]);
-                           },
-                           n)
-                - create;
-            mxDestroyArray(order);
+            share[o] = best[o + 1] - create;
+            mxDestroyArray(orders[o]);
         }
         std::printf("%6lld %12.2f %12.2f %12.2f %12.2f %9.2fx %9.2fx\n", n, create * 1e6, share[0] * 1e6,
             share[1] * 1e6, share[2] * 1e6, share[1] / share[0], share[2] / share[0]);

@@ -1,17 +1,23 @@
 // Prints each benchmark as time per unit of work (a butterfly, an element, a sample) and as the
-// ratio to the plain form of the same family and size, measured earlier in the same run (the median
-// of the repetitions, when there are several). Names are
-// "family/form/size"; the plain form is named "plain" and is registered before the others. Where a
-// family also has a form named "natural", registered second, the others' time is also given as a
-// multiple of its time. A form named X_single (single samples) is also given as a multiple of form
-// X of the same family and size (double samples), registered before it. With
-// --table=FILE the same lines go to FILE as tab-separated columns, for the plot.
+// ratio to the plain form of the same family and size (the median of the repetitions, when there
+// are several). Names are "family/form/size"; the plain form is named "plain". Where a family also
+// has a form named "natural", the others' time is also given as a multiple of its time. A form named
+// X_single (single samples) is also given as a multiple of form X of the same family and size
+// (double samples). Each line is printed as its benchmark ends, with the ratios to the forms
+// measured before it. With --benchmark_enable_random_interleaving=true the repetitions of all the
+// benchmarks run in a shuffled order, so that a slow spell of a shared machine falls on every form
+// alike rather than on the few that ran through it; the lines then end in a random order, and the
+// whole table is printed again at the end, in the order registered, with every ratio. With
+// --table=FILE the table goes to FILE as tab-separated columns, for the plot, in the order
+// registered.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -48,50 +54,93 @@ public:
                 continue;
             const std::string name = run.benchmark_name();
             const size_t a = name.find('/'), b = name.find('/', a + 1);
-            const std::string family = name.substr(0, a), form = name.substr(a + 1, b - a - 1);
-            std::string size = name.substr(b + 1);
-            const size_t extra = size.find_first_of("/_");
+            line l;
+            l.registered = run.family_index;
+            l.instance = run.per_family_instance_index;
+            l.family = name.substr(0, a);
+            l.form = name.substr(a + 1, b - a - 1);
+            l.size = name.substr(b + 1);
+            const size_t extra = l.size.find_first_of("/_");
             if (extra != std::string::npos)
-                size = size.substr(0, extra);
-            const double per_call = run.GetAdjustedRealTime();
+                l.size = l.size.substr(0, extra);
+            l.per_call = run.GetAdjustedRealTime();
             const auto units = run.counters.find("units");
-            const double per_unit = per_call / (units == run.counters.end() ? 1.0 : double(units->second));
-            const std::string key = family + "/" + size;
-            if (form == "plain")
-                plain_[key] = per_unit;
-            if (form == "natural")
-                natural_[key] = per_unit;
-            const auto natural = natural_.find(key);
-            const double times_natural = natural == natural_.end() ? 0.0 : per_unit / natural->second;
-            char natural_text[32] = "";
-            if (times_natural > 0)
-                std::snprintf(natural_text, sizeof natural_text, "%.2fx", times_natural);
-            const auto plain = plain_.find(key);
-            const double ratio = plain == plain_.end() ? 0.0 : plain->second / per_unit;
-            char ratio_text[32] = "";
-            if (ratio > 0)
-                std::snprintf(ratio_text, sizeof ratio_text, "%.2fx", ratio);
-            forms_[key + "/" + form] = per_unit;
-            const std::string suffix = "_single";
-            const bool single = form.size() > suffix.size() && form.compare(form.size() - suffix.size(), suffix.size(), suffix) == 0;
-            const auto as_double = single ? forms_.find(key + "/" + form.substr(0, form.size() - suffix.size())) : forms_.end();
-            const double times_double = as_double == forms_.end() ? 0.0 : per_unit / as_double->second;
-            char double_text[32] = "";
-            if (times_double > 0)
-                std::snprintf(double_text, sizeof double_text, "%.2fx", times_double);
-            std::printf("%-34s %11.0f ns %13.3f ns %10s %12s %10s\n", (family + " " + form + " " + size).c_str(), per_call,
-                per_unit, ratio_text, natural_text, double_text);
+            l.per_unit = l.per_call / (units == run.counters.end() ? 1.0 : double(units->second));
+            const std::string key = l.family + "/" + l.size;
+            if (l.form == "plain")
+                plain_[key] = l.per_unit;
+            if (l.form == "natural")
+                natural_[key] = l.per_unit;
+            forms_[key + "/" + l.form] = l.per_unit;
+            shuffled_ = shuffled_ || (!lines_.empty() && before(l, lines_.back()));
+            lines_.push_back(l);
+            print(stdout, l);
             std::fflush(stdout);
-            if (table_)
-                std::fprintf(table_, "%s\t%s\t%s\t%.1f\t%.5f\t%.4f\t%.4f\t%.4f\n", family.c_str(), form.c_str(),
-                    size.c_str(), per_call, per_unit, ratio, times_natural, times_double);
         }
     }
 
+    void Finalize() override
+    {
+        std::stable_sort(lines_.begin(), lines_.end(), before);
+        if (shuffled_) {
+            std::printf("\nin the order registered, each ratio to the medians of the whole run:\n");
+            for (const line& l : lines_)
+                print(stdout, l);
+        }
+        if (table_)
+            for (const line& l : lines_)
+                print(nullptr, l);
+    }
+
 private:
+    struct line {
+        int64_t registered, instance;
+        std::string family, form, size;
+        double per_call, per_unit;
+    };
+
+    static bool before(const line& x, const line& y)
+    {
+        return x.registered != y.registered ? x.registered < y.registered : x.instance < y.instance;
+    }
+
+    // The line on `to`, or its row in the table when `to` is null, with the ratios to the forms
+    // measured so far.
+    void print(FILE* to, const line& l) const
+    {
+        const std::string key = l.family + "/" + l.size;
+        const auto natural = natural_.find(key);
+        const double times_natural =
+            natural == natural_.end() || l.form == "plain" ? 0.0 : l.per_unit / natural->second;
+        const auto plain = plain_.find(key);
+        const double ratio = plain == plain_.end() ? 0.0 : plain->second / l.per_unit;
+        const std::string suffix = "_single";
+        const bool single =
+            l.form.size() > suffix.size() && l.form.compare(l.form.size() - suffix.size(), suffix.size(), suffix) == 0;
+        const auto as_double =
+            single ? forms_.find(key + "/" + l.form.substr(0, l.form.size() - suffix.size())) : forms_.end();
+        const double times_double = as_double == forms_.end() ? 0.0 : l.per_unit / as_double->second;
+        if (!to) {
+            std::fprintf(table_, "%s\t%s\t%s\t%.1f\t%.5f\t%.4f\t%.4f\t%.4f\n", l.family.c_str(), l.form.c_str(),
+                l.size.c_str(), l.per_call, l.per_unit, ratio, times_natural, times_double);
+            return;
+        }
+        char ratio_text[32] = "", natural_text[32] = "", double_text[32] = "";
+        if (ratio > 0)
+            std::snprintf(ratio_text, sizeof ratio_text, "%.2fx", ratio);
+        if (times_natural > 0)
+            std::snprintf(natural_text, sizeof natural_text, "%.2fx", times_natural);
+        if (times_double > 0)
+            std::snprintf(double_text, sizeof double_text, "%.2fx", times_double);
+        std::fprintf(to, "%-34s %11.0f ns %13.3f ns %10s %12s %10s\n", (l.family + " " + l.form + " " + l.size).c_str(),
+            l.per_call, l.per_unit, ratio_text, natural_text, double_text);
+    }
+
     std::string unit_;
     FILE* table_;
     std::map<std::string, double> plain_, natural_, forms_;
+    std::vector<line> lines_;
+    bool shuffled_ = false;
 };
 
 // Takes --table=FILE out of the arguments, opening FILE for writing into *table (left null when the

@@ -632,7 +632,11 @@ static QUELT_INLINE void lane_butterflies_up(lanes2& x, lanes2& y)
 }
 
 // Four lanes, doubles in wide vectors or singles in narrow ones. In sequency order, at natural
-// positions, the last stage also sends its lanes 1 and 3 where its exchanges put them.
+// positions, the last stage also sends its lanes 1 and 3 where its exchanges put them. For wide
+// vectors that is done in two picks: the sums and differences that stay together are first brought
+// into one vector within each 16-byte half, which costs one cheap shuffle, and then the halves are
+// put together as natural order puts them. Left to g++, the picks (0, 5, 4, 1) and (2, 7, 6, 3)
+// cross the halves twice each, and the moving passes' first pass costs more.
 template <int width, ordering Order, typename V>
 static QUELT_INLINE void lane_butterflies_up_four(V& x, V& y)
 {
@@ -642,7 +646,16 @@ static QUELT_INLINE void lane_butterflies_up_four(V& x, V& y)
         else
             QUELT_LANE_STAGE(x, y, (0, 2, 4, 6), (1, 3, 5, 7), (0, 4, 1, 5), (2, 6, 3, 7));
     }
-    QUELT_LANE_STAGE_ORDERED(Order, x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7), (0, 5, 4, 1), (2, 7, 6, 3));
+    if constexpr (is_wide<V>() && swaps_pairs(Order)) {
+        const V lower = QUELT_SHUFFLE(x, y, 0, 1, 4, 5), upper = QUELT_SHUFFLE(x, y, 2, 3, 6, 7);
+        const V sum = lower + upper, difference = lower - upper;
+        const V kept = QUELT_SHUFFLE(sum, difference, 0, 5, 2, 7), sent = QUELT_SHUFFLE(sum, difference, 4, 1, 6, 3);
+        x = QUELT_SHUFFLE(kept, sent, 0, 1, 4, 5);
+        y = QUELT_SHUFFLE(kept, sent, 2, 3, 6, 7);
+    } else {
+        QUELT_LANE_STAGE_ORDERED(Order, x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7), (0, 5, 4, 1),
+            (2, 7, 6, 3));
+    }
 }
 
 template <int width, ordering Order = ordering::natural>
@@ -1840,9 +1853,10 @@ struct turned_into {
 // both lie among the step's rows); the columns go in stretches of one c. Then, in each tile of `tile`
 // columns, the row bits whose partners are column bits change places with them: units of `unit`
 // samples exchanged in pairs, from and to_place being their offsets in the tile. The last step's
-// tiles of 8 by 8 do all of theirs in registers (reversed_tiles).
+// tiles of 8 by 8 do all of theirs in registers (reversed_tiles). Where the rows are not renamed and
+// the condition bit is the highest of a row's columns, each half of a row has its own c (halves).
 struct step_moves {
-    bool plain, reversed_tiles;
+    bool plain, reversed_tiles, halves;
     long long h, tile, unit, group;
     int condition_bit;
     long long to[2][8];
@@ -1912,6 +1926,7 @@ static void describe_moves(step_moves& st, ordering order, int k, int a, int r)
             }
     }
     st.plain = !sequency && !renamed && high < 0;
+    st.halves = sequency && !renamed && high < 0 && st.condition_bit == below;
     st.reversed_tiles = r == 3 && low == 0 && high == 2;
 }
 
@@ -1953,6 +1968,52 @@ static QUELT_INLINE void columns_up(sample_of<V>* rows, long long width, long lo
                     store_halves(rows + i + to[m], rows + i + lanes / 2 + next[m], x[m]);
             }
         }
+    }
+}
+
+// The step's butterflies on R rows of h samples whose halves have c clear and set: every row a
+// register's results go to is then known when the code is compiled, and one loop takes a column of
+// each half. Done as columns_up does it, a first step of 32-sample rows would run loops of a few
+// vectors, each with its rows read from the description, and cost nearly twice natural order's.
+template <int R, typename V>
+static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long skew)
+{
+    const long long lanes = vector_shape<V>::lanes, half = h / 2;
+    constexpr int r = bits_of(R);
+    V x[R];
+    if constexpr (is_wide<V>()) {
+        if (skew != 0) {
+            load_row_ends<R>(x, rows, h, h, skew);
+            butterflies_up<R>(x);
+#pragma GCC unroll 8
+            for (int m = 0; m < R; ++m)
+                store_halves(rows + gray_inverse_up(m, r, 0) * h, rows + gray_inverse_up(m, r, 1) * h + h - skew, x[m]);
+            const long long i = half - skew;
+#pragma GCC unroll 8
+            for (int m = 0; m < R; ++m)
+                load_lanes(x[m], rows + i + m * h);
+            butterflies_up<R>(x);
+#pragma GCC unroll 8
+            for (int m = 0; m < R; ++m)
+                store_halves(rows + i + gray_inverse_up(m, r, 0) * h, rows + i + lanes / 2 + gray_inverse_up(m, r, 1) * h,
+                    x[m]);
+        }
+    }
+    for (long long i = skew; i < half - skew; i += lanes) {
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            load_lanes(x[m], rows + i + m * h);
+        butterflies_up<R>(x);
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            store_lanes(rows + i + gray_inverse_up(m, r, 0) * h, x[m]);
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            load_lanes(x[m], rows + half + i + m * h);
+        butterflies_up<R>(x);
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            store_lanes(rows + half + i + gray_inverse_up(m, r, 1) * h, x[m]);
     }
 }
 
@@ -2025,6 +2086,12 @@ static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const 
                 }
             return;
         }
+    }
+    if (st.halves) {
+        const long long skew = row_skew<V>(data, h);
+        for (long long base = 0; base < total; base += R * h)
+            halves_up<R, V>(data + base, h, skew);
+        return;
     }
     for (long long base = 0; base < total; base += R * h) {
         sample_of<V>* const rows = data + base;
