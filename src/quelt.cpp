@@ -813,6 +813,16 @@ static QUELT_INLINE void first_pass(const sample_of<V>* in, sample_of<V>* out, l
     }
 }
 
+// The butterflies between R rows h apart on the vector at `column` of each, into x.
+template <int R, typename V>
+static QUELT_INLINE void column_butterflies_up(V* x, const sample_of<V>* column, long long h)
+{
+#pragma GCC unroll 8
+    for (int m = 0; m < R; ++m)
+        load_lanes(x[m], column + m * h);
+    butterflies_up<R>(x);
+}
+
 // The butterflies between R rows h apart, on the vectors from column `first` up to `last`; each
 // register's results are stored at its row's offset in `to`.
 template <int R, typename V>
@@ -821,10 +831,7 @@ static QUELT_INLINE void vectors_up(sample_of<V>* rows, long long h, long long f
     const long long lanes = vector_shape<V>::lanes;
     V x[R];
     for (long long i = first; i < last; i += lanes) {
-#pragma GCC unroll 8
-        for (int m = 0; m < R; ++m)
-            load_lanes(x[m], rows + i + m * h);
-        butterflies_up<R>(x);
+        column_butterflies_up<R>(x, rows + i, h);
 #pragma GCC unroll 8
         for (int m = 0; m < R; ++m)
             store_lanes(rows + i + to[m], x[m]);
@@ -1988,32 +1995,23 @@ static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long sk
 #pragma GCC unroll 8
             for (int m = 0; m < R; ++m)
                 store_halves(rows + gray_inverse_up(m, r, 0) * h, rows + gray_inverse_up(m, r, 1) * h + h - skew, x[m]);
-            const long long i = half - skew;
+            sample_of<V>* const middle = rows + half - skew;
+            column_butterflies_up<R>(x, middle, h);
 #pragma GCC unroll 8
             for (int m = 0; m < R; ++m)
-                load_lanes(x[m], rows + i + m * h);
-            butterflies_up<R>(x);
-#pragma GCC unroll 8
-            for (int m = 0; m < R; ++m)
-                store_halves(rows + i + gray_inverse_up(m, r, 0) * h, rows + i + lanes / 2 + gray_inverse_up(m, r, 1) * h,
+                store_halves(middle + gray_inverse_up(m, r, 0) * h, middle + lanes / 2 + gray_inverse_up(m, r, 1) * h,
                     x[m]);
         }
     }
     for (long long i = skew; i < half - skew; i += lanes) {
+#pragma GCC unroll 2
+        for (int c = 0; c < 2; ++c) {
+            sample_of<V>* const column = rows + c * half + i;
+            column_butterflies_up<R>(x, column, h);
 #pragma GCC unroll 8
-        for (int m = 0; m < R; ++m)
-            load_lanes(x[m], rows + i + m * h);
-        butterflies_up<R>(x);
-#pragma GCC unroll 8
-        for (int m = 0; m < R; ++m)
-            store_lanes(rows + i + gray_inverse_up(m, r, 0) * h, x[m]);
-#pragma GCC unroll 8
-        for (int m = 0; m < R; ++m)
-            load_lanes(x[m], rows + half + i + m * h);
-        butterflies_up<R>(x);
-#pragma GCC unroll 8
-        for (int m = 0; m < R; ++m)
-            store_lanes(rows + half + i + gray_inverse_up(m, r, 1) * h, x[m]);
+            for (int m = 0; m < R; ++m)
+                store_lanes(column + gray_inverse_up(m, r, c) * h, x[m]);
+        }
     }
 }
 
