@@ -1978,6 +1978,19 @@ static QUELT_INLINE void columns_up(sample_of<V>* rows, long long width, long lo
     }
 }
 
+// Where a step whose rows are not renamed stores its R registers' results, for the carry c: the
+// rows of sequency order's exchanges, as describe_moves gives them, but known when compiled.
+template <int R>
+struct rows_exchanged {
+    long long offset[R];
+    QUELT_INLINE rows_exchanged(long long h, int carry)
+    {
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            offset[m] = gray_inverse_up(m, bits_of(R), carry) * h;
+    }
+};
+
 // The step's butterflies on R rows of h samples whose halves have c clear and set: every row a
 // register's results go to is then known when the code is compiled, and one loop takes a column of
 // each half. Done as columns_up does it, a first step of 32-sample rows would run loops of a few
@@ -1986,31 +1999,29 @@ template <int R, typename V>
 static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long skew)
 {
     const long long lanes = vector_shape<V>::lanes, half = h / 2;
-    constexpr int r = bits_of(R);
+    const rows_exchanged<R> clear(h, 0), set(h, 1);
     V x[R];
     if constexpr (is_wide<V>()) {
         if (skew != 0) {
             load_row_ends<R>(x, rows, h, h, skew);
             butterflies_up<R>(x);
-#pragma GCC unroll 8
-            for (int m = 0; m < R; ++m)
-                store_halves(rows + gray_inverse_up(m, r, 0) * h, rows + gray_inverse_up(m, r, 1) * h + h - skew, x[m]);
+            store_row_ends<R>(rows, clear.offset, set.offset, h, skew, x);
             sample_of<V>* const middle = rows + half - skew;
             column_butterflies_up<R>(x, middle, h);
 #pragma GCC unroll 8
             for (int m = 0; m < R; ++m)
-                store_halves(middle + gray_inverse_up(m, r, 0) * h, middle + lanes / 2 + gray_inverse_up(m, r, 1) * h,
-                    x[m]);
+                store_halves(middle + clear.offset[m], middle + lanes / 2 + set.offset[m], x[m]);
         }
     }
     for (long long i = skew; i < half - skew; i += lanes) {
 #pragma GCC unroll 2
         for (int c = 0; c < 2; ++c) {
             sample_of<V>* const column = rows + c * half + i;
+            const long long* const to = c == 0 ? clear.offset : set.offset;
             column_butterflies_up<R>(x, column, h);
 #pragma GCC unroll 8
             for (int m = 0; m < R; ++m)
-                store_lanes(column + gray_inverse_up(m, r, c) * h, x[m]);
+                store_lanes(column + to[m], x[m]);
         }
     }
 }
