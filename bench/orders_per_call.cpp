@@ -1,7 +1,7 @@
 // Whole calls of a built module through the stand-in host, in each order, n = 2^4 ... 2^22: the best
 // of several rounds, the orders taken in turn within each round, less what creating and destroying
-// the result alone costs, so that the module's share of a call is compared across orders in one run. Plain C++ with no benchmark library, so that
-// the Windows build of it runs under Wine as well:
+// the result alone costs, so that the module's share of a call is compared across orders in one run.
+// Plain C++ with no benchmark library, so that the Windows build of it runs under Wine as well:
 //   orders_per_call MODULE
 #include "host.h"
 

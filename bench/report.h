@@ -66,15 +66,10 @@ public:
             l.per_call = run.GetAdjustedRealTime();
             const auto units = run.counters.find("units");
             l.per_unit = l.per_call / (units == run.counters.end() ? 1.0 : double(units->second));
-            const std::string key = l.family + "/" + l.size;
-            if (l.form == "plain")
-                plain_[key] = l.per_unit;
-            if (l.form == "natural")
-                natural_[key] = l.per_unit;
-            forms_[key + "/" + l.form] = l.per_unit;
+            forms_[l.family + "/" + l.size + "/" + l.form] = l.per_unit;
             shuffled_ = shuffled_ || (!lines_.empty() && before(l, lines_.back()));
             lines_.push_back(l);
-            print(stdout, l);
+            print(l);
             std::fflush(stdout);
         }
     }
@@ -85,11 +80,14 @@ public:
         if (shuffled_) {
             std::printf("\nin the order registered, each ratio to the medians of the whole run:\n");
             for (const line& l : lines_)
-                print(stdout, l);
+                print(l);
         }
         if (table_)
-            for (const line& l : lines_)
-                print(nullptr, l);
+            for (const line& l : lines_) {
+                const ratios r = ratios_of(l);
+                std::fprintf(table_, "%s\t%s\t%s\t%.1f\t%.5f\t%.4f\t%.4f\t%.4f\n", l.family.c_str(), l.form.c_str(),
+                    l.size.c_str(), l.per_call, l.per_unit, r.to_plain, r.times_natural, r.times_double);
+            }
     }
 
 private:
@@ -104,41 +102,46 @@ private:
         return x.registered != y.registered ? x.registered < y.registered : x.instance < y.instance;
     }
 
-    // The line on `to`, or its row in the table when `to` is null, with the ratios to the forms
-    // measured so far.
-    void print(FILE* to, const line& l) const
+    // Each a ratio to another form of the same family and size measured so far, or 0 where there is
+    // none.
+    struct ratios {
+        double to_plain, times_natural, times_double;
+    };
+
+    ratios ratios_of(const line& l) const
     {
-        const std::string key = l.family + "/" + l.size;
-        const auto natural = natural_.find(key);
-        const double times_natural =
-            natural == natural_.end() || l.form == "plain" ? 0.0 : l.per_unit / natural->second;
-        const auto plain = plain_.find(key);
-        const double ratio = plain == plain_.end() ? 0.0 : plain->second / l.per_unit;
+        const std::string key = l.family + "/" + l.size + "/";
+        const auto plain = forms_.find(key + "plain");
+        const auto natural = forms_.find(key + "natural");
         const std::string suffix = "_single";
         const bool single =
             l.form.size() > suffix.size() && l.form.compare(l.form.size() - suffix.size(), suffix.size(), suffix) == 0;
-        const auto as_double =
-            single ? forms_.find(key + "/" + l.form.substr(0, l.form.size() - suffix.size())) : forms_.end();
-        const double times_double = as_double == forms_.end() ? 0.0 : l.per_unit / as_double->second;
-        if (!to) {
-            std::fprintf(table_, "%s\t%s\t%s\t%.1f\t%.5f\t%.4f\t%.4f\t%.4f\n", l.family.c_str(), l.form.c_str(),
-                l.size.c_str(), l.per_call, l.per_unit, ratio, times_natural, times_double);
-            return;
-        }
-        char ratio_text[32] = "", natural_text[32] = "", double_text[32] = "";
-        if (ratio > 0)
-            std::snprintf(ratio_text, sizeof ratio_text, "%.2fx", ratio);
-        if (times_natural > 0)
-            std::snprintf(natural_text, sizeof natural_text, "%.2fx", times_natural);
-        if (times_double > 0)
-            std::snprintf(double_text, sizeof double_text, "%.2fx", times_double);
-        std::fprintf(to, "%-34s %11.0f ns %13.3f ns %10s %12s %10s\n", (l.family + " " + l.form + " " + l.size).c_str(),
-            l.per_call, l.per_unit, ratio_text, natural_text, double_text);
+        const auto as_double = single ? forms_.find(key + l.form.substr(0, l.form.size() - suffix.size())) : forms_.end();
+        ratios r;
+        r.to_plain = plain == forms_.end() ? 0.0 : plain->second / l.per_unit;
+        r.times_natural = natural == forms_.end() || l.form == "plain" ? 0.0 : l.per_unit / natural->second;
+        r.times_double = as_double == forms_.end() ? 0.0 : l.per_unit / as_double->second;
+        return r;
+    }
+
+    void print(const line& l) const
+    {
+        const ratios r = ratios_of(l);
+        char plain_text[32] = "", natural_text[32] = "", double_text[32] = "";
+        if (r.to_plain > 0)
+            std::snprintf(plain_text, sizeof plain_text, "%.2fx", r.to_plain);
+        if (r.times_natural > 0)
+            std::snprintf(natural_text, sizeof natural_text, "%.2fx", r.times_natural);
+        if (r.times_double > 0)
+            std::snprintf(double_text, sizeof double_text, "%.2fx", r.times_double);
+        std::printf("%-34s %11.0f ns %13.3f ns %10s %12s %10s\n", (l.family + " " + l.form + " " + l.size).c_str(),
+            l.per_call, l.per_unit, plain_text, natural_text, double_text);
     }
 
     std::string unit_;
     FILE* table_;
-    std::map<std::string, double> plain_, natural_, forms_;
+    // Each form's time per unit, by "family/size/form".
+    std::map<std::string, double> forms_;
     std::vector<line> lines_;
     bool shuffled_ = false;
 };
