@@ -283,7 +283,7 @@ static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const 
 
 // The whole network on n real samples, n >= moving_shortest, as fwht_lanes cuts it.
 static const long long moving_shortest = 1LL << 12;
-static_assert(2 * turned_bytes / sizeof(double) >= moving_shortest, "a column the plan gives the moving passes");
+static_assert(2 * turned_least / sizeof(double) >= moving_shortest, "a column the plan gives the moving passes");
 
 template <typename V, ordering Order>
 static QUELT_INLINE void fwht_moving_lanes(const sample_of<V>* in, sample_of<V>* out, long long n)

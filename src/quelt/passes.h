@@ -3,6 +3,7 @@
 // first pass into steps of two or three, leaves first.
 #pragma once
 
+#include "interface.h"
 #include "vectors.h"
 
 #if defined(QUELT_VECTORS)
@@ -75,9 +76,10 @@ static QUELT_INLINE long long row_skew(const sample_of<V>* block, long long h)
 //
 // The stages that take blocks of 2^low up to 2^high samples go in steps of three, or of two where the
 // count needs it; the twos go where the blocks are smallest and a pass is cheapest. Blocks of up to
-// 16 KiB (2^11 doubles or 2^12 singles, in the first-level cache) are the leaves and are done whole,
-// one after another; every larger block gets its step while it is still in the nearest cache that
-// holds it. Step s takes blocks of 2^end[s] samples, each made of 2^radix_bits[s] blocks of the step
+// half the processor's first-level data cache (16 KiB of 32 KiB: 2^11 doubles or 2^12 singles) are the
+// leaves and are done whole, one after another: a leaf's step reads and writes the leaf in place, and
+// the other half holds the input the first pass reads and what the hardware fetches ahead. Every
+// larger block gets its step while it is still in the nearest cache that holds it. Step s takes blocks of 2^end[s] samples, each made of 2^radix_bits[s] blocks of the step
 // below.
 struct pass_plan {
     int steps;
@@ -88,12 +90,15 @@ struct pass_plan {
     long long leaf_bits;
 };
 
-static const unsigned long long leaf_bytes = 16 << 10;
+static QUELT_INLINE unsigned long long leaf_bytes()
+{
+    return processor_caches.first / 2;
+}
 
 template <typename T>
 static QUELT_INLINE pass_plan plan_passes(long long low, long long high)
 {
-    const long long leaf_most = bits_of(leaf_bytes / sizeof(T));
+    const long long leaf_most = bits_of(leaf_bytes() / sizeof(T));
     pass_plan plan;
     plan.steps = 0;
     const long long rest = high - low;

@@ -7,11 +7,22 @@
 
 namespace quelt {
 
-// Columns up to this many bytes are turned (natural order's network, then its coefficients turned
+// Columns up to turned_most bytes are turned (natural order's network, then its coefficients turned
 // into place), wherever they come from: in the caches and from memory the turn costs less than the
-// relabelled passes and than the moving passes. The turned network's buffer on the stack is this long,
-// so it also bounds a thread's stack use.
-static const unsigned long long turned_bytes = 64 << 10;
+// relabelled passes and than the moving passes. Its rule: the input, the natural network's buffer and
+// the result together take at most half the second-level cache, which holds them through the turn. The
+// turned network's buffer on the stack is turned_bytes long, which also bounds a thread's stack use;
+// from 384 KiB of second-level cache on (every processor measured), that bound is the limit. Below
+// turned_least the next column would be too short for the moving passes.
+static const unsigned long long turned_bytes = 64 << 10, turned_least = 16 << 10;
+
+static unsigned long long turned_most(const cache_sizes& caches)
+{
+    unsigned long long most = turned_bytes;
+    while (most > turned_least && 3 * most > caches.second / 2)
+        most /= 2;
+    return most;
+}
 
 // A call's samples come from memory once they take half the last-level cache. There the relabelled
 // first pass, which reads runs a power of two apart and writes in a scattered order, costs several
@@ -34,9 +45,15 @@ static int relabelled_tile(unsigned long long bytes, int sample_bytes)
     return bytes < tile_of_32_below_bytes ? 32 : 512 / sample_bytes;
 }
 
-// Columns from 2 MiB on outgrow every second-level cache, and the relabelled first pass there asks for
-// the runs some way ahead while it does a tile: no prefetcher follows the reversed order.
-static const unsigned long long prefetch_from_bytes = 2ULL << 20;
+// Columns of twice the second-level cache or more leave it between the first pass and the next, and
+// the relabelled first pass there asks for the runs some way ahead while it does a tile: no
+// prefetcher follows the reversed order. (Fitted as 2 MiB on a processor with 1 MiB of second-level
+// cache; on one with 512 KiB, columns of 1 and 2 MiB cost the same with and without.) The first pass
+// reads the caches the module read at load, as every size within a network does.
+static inline unsigned long long prefetch_from_bytes(const cache_sizes& caches)
+{
+    return 2 * caches.second;
+}
 static const long long prefetch_runs_ahead = 32;
 
 // Lanes of a vector of the given bytes.
@@ -82,7 +99,7 @@ column_plan plan_column(const column_query& query, const cache_sizes& caches, ve
     }
     const bool call_from_memory =
         from_memory(static_cast<unsigned long long>(query.call_samples) * query.sample_bytes, caches);
-    if (bytes <= turned_bytes) {
+    if (bytes <= turned_most(caches)) {
         plan.path = network::turned;
         plan.with = widest == vectors::wide && turns(n, wide) ? vectors::wide : vectors::narrow;
         // From memory each leaf's input is fetched while the leaf before it is worked on: the turned

@@ -236,7 +236,7 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
     constexpr long long most = Tile < 64 ? 64 / Tile : 1;
     const long long stretch = tiles < most ? tiles : most;
     const long long ahead = prefetch_runs_ahead / Tile > 0 ? prefetch_runs_ahead / Tile : 1;
-    const bool prefetching = n * sizeof(T) >= prefetch_from_bytes;
+    const bool prefetching = n * sizeof(T) >= prefetch_from_bytes(processor_caches);
     T* to[run];
     for (int t = 0; t < run; ++t)
         to[t] = out + offset[t];
@@ -267,7 +267,7 @@ static QUELT_INLINE void first_pass_relabelled_interleaved(const T* in, T* out, 
     // A page of 4 KiB holds the positions of 4096 / (2 sizeof(T)) / 8 tiles.
     const int bottom = bits_of(4096 / (2 * sizeof(T))) - 3;
     const long long ahead = prefetch_runs_ahead / 8;
-    const bool prefetching = 2 * n * sizeof(T) >= prefetch_from_bytes;
+    const bool prefetching = 2 * n * sizeof(T) >= prefetch_from_bytes(processor_caches);
     for (long long j = 0; j < tiles; ++j) {
         const long long q = 8 * grouped_tile(j, bits, bottom);
         if (prefetching && j + ahead < tiles)
