@@ -16,6 +16,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -262,15 +263,27 @@ TEST_P(Kernels, EveryLengthMatchesThePlainLoops)
 INSTANTIATE_TEST_SUITE_P(Rows, Kernels, testing::ValuesIn(rows()),
     [](const testing::TestParamInfo<row>& info) { return row_name(info.param); });
 
-// The longest columns, allocated as a host allocates them, on every network the plan gives them.
+// The longest columns, allocated as a host allocates them, on every network the plan gives them:
+// each case is an order in a precision, whose samples and plain loops every way of asking the plan
+// for that order shares, and which are most of its time.
 struct longest {
-    vectors widest;
-    bool from_memory;
     ordering order;
     bool single;
 };
 
 class Longest : public testing::TestWithParam<longest> {};
+
+// The ways of asking the plan for a long column of the order: the vectors it may take, and a column
+// alone or in a call from memory (natural order and the plain networks do not look at the call).
+std::vector<std::pair<vectors, bool>> longest_ways(ordering order)
+{
+    std::vector<std::pair<vectors, bool>> ways;
+    for (vectors widest : {vectors::plain, vectors::narrow, vectors::wide})
+        for (bool from_memory : {false, true})
+            if (!(from_memory && (order == ordering::natural || widest == vectors::plain)))
+                ways.push_back({widest, from_memory});
+    return ways;
+}
 
 template <typename T>
 void expect_the_longest(const longest& l)
@@ -283,13 +296,19 @@ void expect_the_longest(const longest& l)
         const long long n = 1LL << k;
         const std::vector<T> x = random_samples<T>(rng, n);
         const std::vector<T> expected = reference::transform(x, reference_order(l.order));
-        const column_plan plan =
-            quelt::plan_column(query_of<T>(l.order, 1, n, l.from_memory), quelt::processor_caches, l.widest);
         std::vector<T> output(n);
-        quelt::column_for<T>(plan, l.order, 1)(x.data(), output.data(), n, nullptr);
-        const long long at = first_difference_at(expected, output.data());
-        ASSERT_EQ(at, -1) << name_of(plan.path) << " network, n = 2^" << k << ": "
-                          << show_first_difference(expected, output.data(), at);
+        for (const auto& [widest, from_memory] : longest_ways(l.order)) {
+            if (!processor_has(widest))
+                continue;
+            const column_plan plan =
+                quelt::plan_column(query_of<T>(l.order, 1, n, from_memory), quelt::processor_caches, widest);
+            std::fill(output.begin(), output.end(), T(1));
+            quelt::column_for<T>(plan, l.order, 1)(x.data(), output.data(), n, nullptr);
+            const long long at = first_difference_at(expected, output.data());
+            ASSERT_EQ(at, -1) << name_of(plan.path) << " network in " << name_of(plan.with) << " vectors (at most "
+                              << name_of(widest) << (from_memory ? ", from memory" : "") << "), n = 2^" << k << ": "
+                              << show_first_difference(expected, output.data(), at);
+        }
     }
 }
 
@@ -297,8 +316,6 @@ TEST_P(Longest, TheLongestColumnsMatchAsAllocated)
 {
     SKIP_UNDER_SLOW_RUNNER("2^23 samples and more");
     const longest l = GetParam();
-    if (!processor_has(l.widest))
-        GTEST_SKIP() << "this processor has no " << name_of(l.widest) << " vectors";
     in_precision(l.single, [&](auto sample) { expect_the_longest<decltype(sample)>(l); });
 }
 
@@ -307,17 +324,12 @@ std::vector<longest> longest_rows()
     std::vector<longest> all;
     for (bool single : {false, true})
         for (ordering order : {ordering::sequency, ordering::natural, ordering::dyadic})
-            for (vectors widest : {vectors::plain, vectors::narrow, vectors::wide})
-                for (bool from_memory : {false, true})
-                    if (!(from_memory && (order == ordering::natural || widest == vectors::plain)))
-                        all.push_back({widest, from_memory, order, single});
+            all.push_back({order, single});
     return all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Longest, testing::ValuesIn(longest_rows()), [](const testing::TestParamInfo<longest>& info) {
-    const longest& l = info.param;
-    return std::string(name_of(l.widest)) + (l.from_memory ? "_from_memory_" : "_") + name_of(l.order)
-        + (l.single ? "_single" : "_double");
+    return std::string(name_of(info.param.order)) + (info.param.single ? "_single" : "_double");
 });
 
 // Short columns of +-1 rows: each Walsh function lands at its known position in each order.

@@ -71,4 +71,30 @@ TEST(Bitreverse, WidthAndShiftGiveTheKBitReversalAtEveryK)
     }
 }
 
+// The plain loops' own quicker ways, held to their plain definitions: the reversal a byte at a time
+// to the one a bit at a time, and the reordering gathered in tiles to the one gathered in ascending
+// order, at every length a tile of eight by eight lines up differently.
+TEST(Reference, TheQuickerReversalAndGatherMatchTheirDefinitions)
+{
+    std::mt19937_64 rng(3);
+    for (int k = 0; k <= 32; ++k)
+        for (int trial = 0; trial < 1000; ++trial) {
+            const long long v = static_cast<long long>(rng() >> (64 - 32)) & ((1LL << k) - 1);
+            ASSERT_EQ(reference::reverse_bits_by_bytes(v, k), reference::reverse_bits(v, k)) << "k = " << k << " v " << v;
+        }
+    for (int k = 1; k <= 14; ++k) {
+        const long long n = 1LL << k;
+        std::vector<long long> natural(n), sequency(n), dyadic(n);
+        for (long long i = 0; i < n; ++i)
+            natural[i] = i;
+        sequency = dyadic = natural;
+        reference::order_sequency(sequency.data(), n);
+        reference::order_dyadic(dyadic.data(), n);
+        for (long long j = 0; j < n; ++j) {
+            ASSERT_EQ(sequency[j], reference::reverse_bits(j ^ (j >> 1), k)) << "k = " << k << " j = " << j;
+            ASSERT_EQ(dyadic[j], reference::reverse_bits(j, k)) << "k = " << k << " j = " << j;
+        }
+    }
+}
+
 } // namespace

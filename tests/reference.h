@@ -7,24 +7,41 @@
 
 namespace reference {
 
-// The butterfly network, stage by stage, span 1 from input to output and the rest in place, in the
-// arithmetic of the samples' own type: every sum and difference rounds to T.
+// The butterfly network, span 1 from input to output and the rest in place, in the arithmetic of
+// the samples' own type: every sum and difference rounds to T. Each half of a column is finished
+// before the span that joins them, so a long column is done a cache-sized block at a time rather
+// than a pass over all of it per span; every butterfly still takes the same two values.
 template <typename T>
 void fwht(const T* in, T* out, long long n)
 {
-    for (long long i = 0; i < n; i += 2) {
-        out[i] = in[i] + in[i + 1];
-        out[i + 1] = in[i] - in[i + 1];
+    if (n == 1) {
+        out[0] = in[0];
+        return;
     }
-    for (long long h = 2; h < n; h *= 2) {
-        for (long long i = 0; i < n; ++i) {
-            if ((i & h) != 0)
-                continue;
-            const T a = out[i];
-            const T b = out[i + h];
-            out[i] = a + b;
-            out[i + h] = a - b;
+    const long long block = 2048;
+    if (n <= block) {
+        for (long long i = 0; i < n; i += 2) {
+            out[i] = in[i] + in[i + 1];
+            out[i + 1] = in[i] - in[i + 1];
         }
+        for (long long h = 2; h < n; h *= 2)
+            for (long long base = 0; base < n; base += 2 * h)
+                for (long long i = base; i < base + h; ++i) {
+                    const T a = out[i];
+                    const T b = out[i + h];
+                    out[i] = a + b;
+                    out[i + h] = a - b;
+                }
+        return;
+    }
+    const long long h = n / 2;
+    fwht(in, out, h);
+    fwht(in + h, out + h, h);
+    for (long long i = 0; i < h; ++i) {
+        const T a = out[i];
+        const T b = out[i + h];
+        out[i] = a + b;
+        out[i + h] = a - b;
     }
 }
 
@@ -45,24 +62,58 @@ inline int log2_exact(long long n)
     return k;
 }
 
-// Position j takes natural coefficient rev_k(gray(j)), gathered from a copy, in ascending order.
+// The bits of v in reverse order, a byte at a time through a table of reverse_bits: the same
+// answer in a few steps rather than one per bit, for every index of a long column.
+inline long long reverse_bits_by_bytes(long long v, int k)
+{
+    static const std::vector<unsigned char> bytes = [] {
+        std::vector<unsigned char> table(256);
+        for (int b = 0; b < 256; ++b)
+            table[b] = static_cast<unsigned char>(reverse_bits(b, 8));
+        return table;
+    }();
+    unsigned long long r = 0;
+    for (int shift = 0; shift < 64; shift += 8)
+        r = (r << 8) | bytes[(static_cast<unsigned long long>(v) >> shift) & 255];
+    return k == 0 ? 0 : static_cast<long long>(r >> (64 - k));
+}
+
+// column[j] = copy[source(j)] for every j, from a copy of the column. The j are taken eight by
+// eight lowest bits for each of eight highest bits, so that a reversal, which turns one into the
+// other, reads eight samples of each line of the copy and writes a whole line of the column in
+// turn, where j in ascending order would read a line of its own for every sample.
+template <typename T, typename Source>
+void gather(T* column, long long n, const Source& source)
+{
+    const std::vector<T> copy(column, column + n);
+    if (n < 64) {
+        for (long long j = 0; j < n; ++j)
+            column[j] = copy[source(j)];
+        return;
+    }
+    const long long top_step = n / 8;
+    for (long long middle = 0; middle < top_step; middle += 8)
+        for (long long top = 0; top < n; top += top_step)
+            for (long long low = 0; low < 8; ++low) {
+                const long long j = top + middle + low;
+                column[j] = copy[source(j)];
+            }
+}
+
+// Position j takes natural coefficient rev_k(gray(j)).
 template <typename T>
 void order_sequency(T* column, long long n)
 {
     const int k = log2_exact(n);
-    std::vector<T> scratch(column, column + n);
-    for (long long j = 1; j < n; ++j)
-        column[j] = scratch[reverse_bits(j ^ (j >> 1), k)];
+    gather(column, n, [k](long long j) { return reverse_bits_by_bytes(j ^ (j >> 1), k); });
 }
 
-// Position p takes natural coefficient rev_k(p), gathered from a copy, in ascending order.
+// Position p takes natural coefficient rev_k(p).
 template <typename T>
 void order_dyadic(T* column, long long n)
 {
     const int k = log2_exact(n);
-    std::vector<T> scratch(column, column + n);
-    for (long long p = 1; p < n; ++p)
-        column[p] = scratch[reverse_bits(p, k)];
+    gather(column, n, [k](long long p) { return reverse_bits_by_bytes(p, k); });
 }
 
 inline std::vector<double> transform(const std::vector<double>& x, bool sequency)
