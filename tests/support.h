@@ -201,10 +201,15 @@ bool same_bits(T a, T b)
     return (std::isnan(a) && std::isnan(b)) || bits_of(a) == bits_of(b);
 }
 
-// Index of the first of expected's samples that actual does not hold to the bit, or -1.
+// Index of the first of expected's samples that actual does not hold to the bit, or -1. Samples
+// identical byte for byte are the same bits, which the C library tells for a whole column at once;
+// only a column that differs somewhere (perhaps only in a NaN's payload) is gone through sample by
+// sample.
 template <typename T>
 long long first_difference_at(const std::vector<T>& expected, const T* actual)
 {
+    if (expected.empty() || std::memcmp(expected.data(), actual, expected.size() * sizeof(T)) == 0)
+        return -1;
     for (size_t i = 0; i < expected.size(); ++i)
         if (!same_bits(expected[i], actual[i]))
             return static_cast<long long>(i);
