@@ -13,23 +13,10 @@ if(NOT QUELT_AARCH64_CXX)
     return()
 endif()
 
-include(ExternalProject)
-
 set(QUELT_AARCH64_DIR ${PROJECT_BINARY_DIR}/aarch64)
 set(QUELT_AARCH64_MODULE ${QUELT_AARCH64_DIR}/linux/quelt.mexa64)
-
-ExternalProject_Add(quelt_aarch64
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${QUELT_AARCH64_DIR}
-    PREFIX ${QUELT_AARCH64_DIR}/steps
-    CMAKE_ARGS
-        -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/aarch64-linux.cmake
-        -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-        -DQUELT_OCTAVE=OFF
-    INSTALL_COMMAND ""
-    BUILD_BYPRODUCTS ${QUELT_AARCH64_MODULE})
-ExternalProject_Add_StepDependencies(quelt_aarch64 build ${QUELT_TREE_SOURCES}
-    ${PROJECT_SOURCE_DIR}/cmake/toolchains/aarch64-linux.cmake)
+quelt_build_again(quelt_aarch64 DIR ${QUELT_AARCH64_DIR} PREFIX ${QUELT_AARCH64_DIR}/steps TOOLCHAIN aarch64-linux
+    ARGS -DQUELT_OCTAVE=OFF BYPRODUCTS ${QUELT_AARCH64_MODULE})
 
 if(NOT BUILD_TESTING)
     return()

@@ -9,22 +9,11 @@ endif()
 # ---- the plain C++ build: build/plain-cxx ------------------------------------------------------
 # This tree configured again for Linux alone, every sample through the plain path; the compiler of
 # this build, so that the module runs on the OpenMP runtime it ships with.
-include(ExternalProject)
 set(QUELT_PLAIN_CXX_DIR ${PROJECT_BINARY_DIR}/plain-cxx)
-ExternalProject_Add(quelt_plain_cxx
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${QUELT_PLAIN_CXX_DIR}
-    PREFIX ${PROJECT_BINARY_DIR}/externals
-    CMAKE_ARGS
-        -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-        -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
-        -DCMAKE_CXX_FLAGS=-DQUELT_PLAIN_CXX
-        -DQUELT_OCTAVE=OFF
-    # Only what the entries below run.
-    CMAKE_CACHE_ARGS "-DQUELT_ONLY:STRING=quelt;quelt_internals_tests;quelt_module_tests;quelt_failure_tests;quelt_kernel_tests;quelt_threads_tests"
-    BUILD_COMMAND ${QUELT_ONLY_BUILD}
-    INSTALL_COMMAND "")
-ExternalProject_Add_StepDependencies(quelt_plain_cxx build ${QUELT_TREE_SOURCES})
+# Only what the entries below run.
+quelt_build_again(quelt_plain_cxx DIR ${QUELT_PLAIN_CXX_DIR} PREFIX ${PROJECT_BINARY_DIR}/externals
+    ONLY quelt quelt_internals_tests quelt_module_tests quelt_failure_tests quelt_kernel_tests quelt_threads_tests
+    ARGS -DCMAKE_CXX_FLAGS=-DQUELT_PLAIN_CXX -DQUELT_OCTAVE=OFF)
 
 if(NOT BUILD_TESTING)
     return()
@@ -32,13 +21,8 @@ endif()
 
 # Every layer's binary on the plain path but the unload, which asks nothing of the path.
 set(quelt_plain_environment "QUELT_MODULE=${QUELT_PLAIN_CXX_DIR}/linux/quelt.mexa64")
-foreach(suite internals:kernels module:module failure:failure)
-    string(REPLACE ":" ";" suite ${suite})
-    list(GET suite 0 binary)
-    list(GET suite 1 layer)
-    quelt_add_suite(NAME plain_cxx_${binary} COMMAND ${QUELT_PLAIN_CXX_DIR}/quelt_${binary}_tests
-        LABELS ${layer} platform ENVIRONMENT ${quelt_plain_environment})
-endforeach()
+quelt_add_suites(PREFIX plain_cxx FOLDER ${QUELT_PLAIN_CXX_DIR} SUITES internals:kernels module:module failure:failure
+    LABELS platform ENVIRONMENT ${quelt_plain_environment})
 quelt_add_cases(NAME plain_cxx_kernels BINARY ${QUELT_PLAIN_CXX_DIR}/quelt_kernel_tests
     LABELS kernels platform ENVIRONMENT ${quelt_plain_environment})
 foreach(threads 1 3)

@@ -6,16 +6,14 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return()
 endif()
 
-include(ExternalProject)
 set(quelt_sanitize_flags "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer -g")
 set(quelt_sanitize_dir ${PROJECT_BINARY_DIR}/sanitize)
-ExternalProject_Add(quelt_sanitize
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${quelt_sanitize_dir}
-    PREFIX ${PROJECT_BINARY_DIR}/externals
-    CMAKE_ARGS
+# Only what the entries below run: the module, the host and those suites.
+quelt_build_again(quelt_sanitize DIR ${quelt_sanitize_dir} PREFIX ${PROJECT_BINARY_DIR}/externals
+    ONLY quelt quelt_module_tests quelt_internals_tests quelt_unload_tests quelt_threads_tests quelt_failure_tests
+        quelt_fuzz_replay
+    ARGS
         -DCMAKE_BUILD_TYPE=Release
-        -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
         "-DCMAKE_CXX_FLAGS=${quelt_sanitize_flags}"
         "-DCMAKE_EXE_LINKER_FLAGS=${quelt_sanitize_flags}"
         "-DCMAKE_SHARED_LINKER_FLAGS=${quelt_sanitize_flags}"
@@ -25,12 +23,7 @@ ExternalProject_Add(quelt_sanitize
         # which the optimisation does not change (the native build tests the -O2 code itself), and
         # the instrumented module compiles in a third of the time it takes at -O2, the longest
         # compile of the whole build otherwise.
-        -DQUELT_CHECK_FLAGS=-O1
-    # Only what the entries below run: the module, the host and those suites.
-    CMAKE_CACHE_ARGS "-DQUELT_ONLY:STRING=quelt;quelt_module_tests;quelt_internals_tests;quelt_unload_tests;quelt_threads_tests;quelt_failure_tests;quelt_fuzz_replay"
-    BUILD_COMMAND ${QUELT_ONLY_BUILD}
-    INSTALL_COMMAND "")
-ExternalProject_Add_StepDependencies(quelt_sanitize build ${QUELT_TREE_SOURCES})
+        -DQUELT_CHECK_FLAGS=-O1)
 
 if(NOT BUILD_TESTING)
     return()
@@ -41,13 +34,8 @@ set(quelt_sanitizer_options
     "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 set(quelt_sanitize_environment "QUELT_MODULE=${quelt_sanitize_dir}/linux/quelt.mexa64" ${quelt_sanitizer_options})
-foreach(suite internals:kernels unload:failure)
-    string(REPLACE ":" ";" suite ${suite})
-    list(GET suite 0 binary)
-    list(GET suite 1 layer)
-    quelt_add_suite(NAME sanitize_${binary} COMMAND ${quelt_sanitize_dir}/quelt_${binary}_tests LABELS ${layer}
-        ENVIRONMENT ${quelt_sanitize_environment} OMP_NUM_THREADS=3)
-endforeach()
+quelt_add_suites(PREFIX sanitize FOLDER ${quelt_sanitize_dir} SUITES internals:kernels unload:failure
+    ENVIRONMENT ${quelt_sanitize_environment} OMP_NUM_THREADS=3)
 # The contract suite, instrumented, is the longest of them all in one process: a case an entry,
 # among the first to start.
 quelt_add_cases(NAME sanitize_module BINARY ${quelt_sanitize_dir}/quelt_module_tests LABELS module

@@ -44,6 +44,25 @@ function(quelt_add_suite)
     endforeach()
 endfunction()
 
+# quelt_add_suites: an entry for each suite binary of another build of this tree, prefix_<binary>
+# running folder/quelt_<binary>_tests, with the binary's layer and any LABELS after it.
+#
+#   quelt_add_suites(PREFIX prefix FOLDER folder SUITES binary:layer... [LABELS label...]
+#                    [ENVIRONMENT VARIABLE=value...])
+function(quelt_add_suites)
+    cmake_parse_arguments(PARSE_ARGV 0 suites "" "PREFIX;FOLDER" "SUITES;LABELS;ENVIRONMENT")
+    if(suites_UNPARSED_ARGUMENTS OR NOT suites_PREFIX OR NOT suites_FOLDER OR NOT suites_SUITES)
+        message(FATAL_ERROR "quelt_add_suites(${ARGV}): PREFIX, FOLDER and SUITES are needed, and nothing else unknown")
+    endif()
+    foreach(suite ${suites_SUITES})
+        string(REPLACE ":" ";" suite ${suite})
+        list(GET suite 0 binary)
+        list(GET suite 1 layer)
+        quelt_add_suite(NAME ${suites_PREFIX}_${binary} COMMAND ${suites_FOLDER}/quelt_${binary}_tests
+            LABELS ${layer} ${suites_LABELS} ENVIRONMENT ${suites_ENVIRONMENT})
+    endforeach()
+endfunction()
+
 # quelt_add_cases: every GoogleTest case of a binary its own ctest entry, NAME/Suite.Case, so that
 # ctest deals out the cases themselves and no process of many long cases sets the wall time.
 #
