@@ -14,6 +14,7 @@
 //
 // --teams times whole matrix calls instead, for the thread team (bench/threads runs it): see
 // register_teams below.
+#include "../tests/support.h"
 #include "host.h"
 #include "report.h"
 
@@ -31,22 +32,6 @@
 namespace {
 
 mex_function plain_entry, fast_entry;
-
-mex_function open_module(const char* variable)
-{
-    const char* path = std::getenv(variable);
-    if (!path) {
-        std::fprintf(stderr, "%s must name a built module\n", variable);
-        std::exit(2);
-    }
-    char error[512];
-    host_module* module = host_open_module(path, error, sizeof error);
-    if (!module) {
-        std::fprintf(stderr, "%s\n", error);
-        std::exit(2);
-    }
-    return host_module_entry(module);
-}
 
 // Random samples of type T (double or float) in an array of its class.
 template <typename T>
@@ -348,7 +333,7 @@ int run_teams(int argc, char** argv)
     std::vector<char*> rest;
     if (!take_table_argument(argc, argv, &table, &rest))
         return 2;
-    any_team_entry = open_module("QUELT_ANY_TEAM_MODULE");
+    any_team_entry = module_named_by("QUELT_ANY_TEAM_MODULE");
     const int processors = omp_get_num_procs();
     register_teams(processors);
     int count = static_cast<int>(rest.size());
@@ -367,13 +352,13 @@ int run_teams(int argc, char** argv)
 int main(int argc, char** argv)
 {
     std::vector<char*> rest = keep_heap_if_asked(argc, argv);
-    fast_entry = open_module("QUELT_MODULE");
+    fast_entry = module_named_by("QUELT_MODULE");
     const auto teams = std::find_if(rest.begin(), rest.end(), [](char* a) { return std::strcmp(a, "--teams") == 0; });
     if (teams != rest.end()) {
         rest.erase(teams);
         return run_teams(static_cast<int>(rest.size()), rest.data());
     }
-    plain_entry = open_module("QUELT_PLAIN_MODULE");
+    plain_entry = module_named_by("QUELT_PLAIN_MODULE");
     register_all();
     return run_with_ratios(static_cast<int>(rest.size()), rest.data(), "per sample");
 }

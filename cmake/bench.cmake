@@ -34,7 +34,7 @@ if(benchmark_FOUND)
     set_target_properties(quelt_any_team PROPERTIES PREFIX "" SUFFIX ".mexa64"
         LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench SKIP_BUILD_RPATH ON)
 
-    add_executable(quelt_call_bench bench/calls.cpp)
+    add_executable(quelt_call_bench bench/calls.cpp tests/support.cpp)
     target_link_libraries(quelt_call_bench PRIVATE mx mex OpenMP::OpenMP_CXX benchmark::benchmark)
     add_dependencies(quelt_call_bench quelt quelt_plain)
     set_target_properties(quelt_kernel_bench quelt_call_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)

@@ -3,21 +3,24 @@
 #include <cstdio>
 #include <cstdlib>
 
+mex_function module_named_by(const char* variable)
+{
+    const char* path = std::getenv(variable);
+    if (!path) {
+        std::fprintf(stderr, "%s must name a built module\n", variable);
+        std::exit(2);
+    }
+    char error[512];
+    host_module* module = host_open_module(path, error, sizeof error);
+    if (!module) {
+        std::fprintf(stderr, "%s\n", error);
+        std::exit(2);
+    }
+    return host_module_entry(module);
+}
+
 mex_function module_entry()
 {
-    static host_module* module = [] {
-        const char* path = std::getenv("QUELT_MODULE");
-        if (!path) {
-            std::fprintf(stderr, "QUELT_MODULE must name the built module\n");
-            std::exit(2);
-        }
-        char error[512];
-        host_module* m = host_open_module(path, error, sizeof error);
-        if (!m) {
-            std::fprintf(stderr, "%s\n", error);
-            std::exit(2);
-        }
-        return m;
-    }();
-    return host_module_entry(module);
+    static const mex_function entry = module_named_by("QUELT_MODULE");
+    return entry;
 }

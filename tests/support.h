@@ -86,6 +86,10 @@ inline bool under_valgrind()
     return program && std::strcmp(program, "valgrind") == 0;
 }
 
+// The entry of the module whose path the environment variable holds, opened once by the caller;
+// without the variable or the module, the process ends saying why.
+mex_function module_named_by(const char* variable);
+
 // The module under test; its path comes from QUELT_MODULE.
 mex_function module_entry();
 
