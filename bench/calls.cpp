@@ -333,7 +333,7 @@ int run_teams(int argc, char** argv)
     std::vector<char*> rest;
     if (!take_table_argument(argc, argv, &table, &rest))
         return 2;
-    any_team_entry = module_named_by("QUELT_ANY_TEAM_MODULE");
+    any_team_entry = host_module_entry(module_named_by("QUELT_ANY_TEAM_MODULE"));
     const int processors = omp_get_num_procs();
     register_teams(processors);
     int count = static_cast<int>(rest.size());
@@ -352,13 +352,13 @@ int run_teams(int argc, char** argv)
 int main(int argc, char** argv)
 {
     std::vector<char*> rest = keep_heap_if_asked(argc, argv);
-    fast_entry = module_named_by("QUELT_MODULE");
+    fast_entry = host_module_entry(module_named_by("QUELT_MODULE"));
     const auto teams = std::find_if(rest.begin(), rest.end(), [](char* a) { return std::strcmp(a, "--teams") == 0; });
     if (teams != rest.end()) {
         rest.erase(teams);
         return run_teams(static_cast<int>(rest.size()), rest.data());
     }
-    plain_entry = module_named_by("QUELT_PLAIN_MODULE");
+    plain_entry = host_module_entry(module_named_by("QUELT_PLAIN_MODULE"));
     register_all();
     return run_with_ratios(static_cast<int>(rest.size()), rest.data(), "per sample");
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-mex_function module_named_by(const char* variable)
+host_module* module_named_by(const char* variable)
 {
     const char* path = std::getenv(variable);
     if (!path) {
@@ -16,11 +16,11 @@ mex_function module_named_by(const char* variable)
         std::fprintf(stderr, "%s\n", error);
         std::exit(2);
     }
-    return host_module_entry(module);
+    return module;
 }
 
 mex_function module_entry()
 {
-    static const mex_function entry = module_named_by("QUELT_MODULE");
-    return entry;
+    static host_module* const module = module_named_by("QUELT_MODULE");
+    return host_module_entry(module);
 }

@@ -86,9 +86,9 @@ inline bool under_valgrind()
     return program && std::strcmp(program, "valgrind") == 0;
 }
 
-// The entry of the module whose path the environment variable holds, opened once by the caller;
-// without the variable or the module, the process ends saying why.
-mex_function module_named_by(const char* variable);
+// The module whose path the environment variable holds, opened, for the caller to keep; without the
+// variable or the module, the process ends saying why.
+host_module* module_named_by(const char* variable);
 
 // The module under test; its path comes from QUELT_MODULE.
 mex_function module_entry();
