@@ -102,8 +102,12 @@ if(BUILD_TESTING AND OCTAVE_CLI)
     # The two entries against each other, call by call.
     quelt_add_suite(NAME octave_entries COMMAND ${run_octave_tests} entries.tst LABELS octave
         ENVIRONMENT ${octave_paths} QUELT_OCTAVE_NATIVE=${QUELT_OCTAVE_NATIVE} QUELT_OCTAVE_MEX=${QUELT_OCTAVE_MODULE})
-    quelt_add_suite(NAME octave_build_script COMMAND ${run_octave_tests} build_quelt.tst LABELS octave
-        ENVIRONMENT ${octave_paths})
+    # The script's two builds, into the clone and into a folder named, side by side: each compiles
+    # the module, the longest part of any Octave entry.
+    foreach(into clone named)
+        quelt_add_suite(NAME octave_build_script_${into} COMMAND ${run_octave_tests} build_quelt.tst LABELS octave
+            ENVIRONMENT ${octave_paths} QUELT_BUILD_INTO=${into})
+    endforeach()
     quelt_add_suite(NAME octave_package COMMAND ${run_octave_tests} package.tst LABELS octave
         ENVIRONMENT ${octave_paths} QUELT_OCTAVE_PACKAGE=${QUELT_OCTAVE_PACKAGE})
     # The README's m-code: each order from hadamard(n), the 2-D idiom, the ported fwht calls.

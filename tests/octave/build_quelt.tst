@@ -57,8 +57,20 @@
 %!   endfor
 %!   addpath (clone);
 %!   assert (which ("build_quelt"), fullfile (clone, "build_quelt.m"));
-%!   modules = {build_quelt(), build_quelt(elsewhere)};
-%!   assert (modules, {fullfile(clone, "build", "octave", "quelt.oct"), fullfile(elsewhere, "quelt.oct")});
+%!   ## QUELT_BUILD_INTO takes one of the two builds, "clone" (into its build/octave) or "named" (into
+%!   ## the folder given), so that each compile is an entry of its own; without it, both are built.
+%!   into = getenv ("QUELT_BUILD_INTO");
+%!   modules = {};
+%!   expected = {};
+%!   if (! strcmp (into, "named"))
+%!     modules{end+1} = build_quelt ();
+%!     expected{end+1} = fullfile (clone, "build", "octave", "quelt.oct");
+%!   endif
+%!   if (! strcmp (into, "clone"))
+%!     modules{end+1} = build_quelt (elsewhere);
+%!     expected{end+1} = fullfile (elsewhere, "quelt.oct");
+%!   endif
+%!   assert (modules, expected);
 %!   check_equal (pwd (), folder, "the current folder");
 %!   for c = commands
 %!     assert (! exist (getenv (c{1}), "file"), "a command in a folder's name ran: %s", getenv (c{1}));
