@@ -263,9 +263,9 @@ TEST_P(Kernels, EveryLengthMatchesThePlainLoops)
 INSTANTIATE_TEST_SUITE_P(Rows, Kernels, testing::ValuesIn(rows()),
     [](const testing::TestParamInfo<row>& info) { return row_name(info.param); });
 
-// The longest columns, allocated as a host allocates them, on every network the plan gives them:
-// each case is an order in a precision, whose samples and plain loops every way of asking the plan
-// for that order shares, and which are most of its time.
+// The longest columns, allocated as a host allocates them, on every network the plan gives them.
+// A case is one order in one precision: every way of asking the plan for that order runs on the
+// same samples against the same plain loops, which take most of the case's time.
 struct longest {
     ordering order;
     bool single;
