@@ -7,6 +7,18 @@
 
 namespace reference {
 
+// The span that joins the two halves of a block of 2h samples, in place: lower + upper, lower - upper.
+template <typename T>
+void join_halves(T* block, long long h)
+{
+    for (long long i = 0; i < h; ++i) {
+        const T a = block[i];
+        const T b = block[i + h];
+        block[i] = a + b;
+        block[i + h] = a - b;
+    }
+}
+
 // The butterfly network, span 1 from input to output and the rest in place, in the arithmetic of
 // the samples' own type: every sum and difference rounds to T. Each half of a column is finished
 // before the span that joins them, so a long column is done a cache-sized block at a time rather
@@ -26,23 +38,13 @@ void fwht(const T* in, T* out, long long n)
         }
         for (long long h = 2; h < n; h *= 2)
             for (long long base = 0; base < n; base += 2 * h)
-                for (long long i = base; i < base + h; ++i) {
-                    const T a = out[i];
-                    const T b = out[i + h];
-                    out[i] = a + b;
-                    out[i + h] = a - b;
-                }
+                join_halves(out + base, h);
         return;
     }
     const long long h = n / 2;
     fwht(in, out, h);
     fwht(in + h, out + h, h);
-    for (long long i = 0; i < h; ++i) {
-        const T a = out[i];
-        const T b = out[i + h];
-        out[i] = a + b;
-        out[i + h] = a - b;
-    }
+    join_halves(out, h);
 }
 
 inline long long reverse_bits(long long v, int k)

@@ -31,7 +31,7 @@ static QUELT_INLINE void butterflies_up(V* x)
 
 // The same stages, one function a stage, for code that no loop holds: there g++ leaves the loop over
 // the spans above rolled, and the registers would live on the stack. (Inside a pass's loop that one
-// unrolls, and its code is the one measured there.)
+// unrolls, and the passes keep it.)
 template <int R, typename V, int S = 0>
 static QUELT_INLINE void butterflies_up_unrolled(V* x)
 {

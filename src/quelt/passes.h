@@ -79,8 +79,8 @@ static QUELT_INLINE long long row_skew(const sample_of<V>* block, long long h)
 // half the processor's first-level data cache (16 KiB of 32 KiB: 2^11 doubles or 2^12 singles) are the
 // leaves and are done whole, one after another: a leaf's step reads and writes the leaf in place, and
 // the other half holds the input the first pass reads and what the hardware fetches ahead. Every
-// larger block gets its step while it is still in the nearest cache that holds it. Step s takes blocks of 2^end[s] samples, each made of 2^radix_bits[s] blocks of the step
-// below.
+// larger block gets its step while it is still in the nearest cache that holds it. Step s takes
+// blocks of 2^end[s] samples, each made of 2^radix_bits[s] blocks of the step below.
 struct pass_plan {
     int steps;
     long long end[64];

@@ -10,10 +10,10 @@ namespace quelt {
 // Columns up to turned_most bytes are turned (natural order's network, then its coefficients turned
 // into place), wherever they come from: in the caches and from memory the turn costs less than the
 // relabelled passes and than the moving passes. Its rule: the input, the natural network's buffer and
-// the result together take at most half the second-level cache, which holds them through the turn. The
-// turned network's buffer on the stack is turned_bytes long, which also bounds a thread's stack use;
-// from 384 KiB of second-level cache on (every processor measured), that bound is the limit. Below
-// turned_least the next column would be too short for the moving passes.
+// the result together take at most half the second-level cache, which holds them through the turn.
+// The turned network's buffer on the stack is turned_bytes long, which also bounds a thread's stack
+// use, so from 384 KiB of second-level cache on the buffer sets the bound. Below turned_least the
+// next column would be too short for the moving passes.
 static const unsigned long long turned_bytes = 64 << 10, turned_least = 16 << 10;
 
 static unsigned long long turned_most(const cache_sizes& caches)
@@ -47,9 +47,8 @@ static int relabelled_tile(unsigned long long bytes, int sample_bytes)
 
 // Columns of twice the second-level cache or more leave it between the first pass and the next, and
 // the relabelled first pass there asks for the runs some way ahead while it does a tile: no
-// prefetcher follows the reversed order. (Fitted as 2 MiB on a processor with 1 MiB of second-level
-// cache; on one with 512 KiB, columns of 1 and 2 MiB cost the same with and without.) The first pass
-// reads the caches the module read at load, as every size within a network does.
+// prefetcher follows the reversed order (doc/performance.md has the threshold's measurements). The
+// first pass reads the caches the module read at load, as every size within a network does.
 static inline unsigned long long prefetch_from_bytes(const cache_sizes& caches)
 {
     return 2 * caches.second;
