@@ -171,13 +171,13 @@ static QUELT_INLINE void first_pass_tile_interleaved(const sample_of<P>* runs, l
 // The first pass on runs of 64 samples: spans 1 up to 32 of the natural network within each run, so
 // that every run read is 512 bytes (256 for singles) of neighbouring lines and the later passes have
 // three stages fewer. The Tile runs start n/Tile samples apart as above; offset j of a run goes to
-// row[j] + at, 64 rows now. A run is two steps of three stages: spans 1, 2, 4 within each eighth of
-// it, turned on its side as in first_pass_tile and stored in the rows; then spans 8, 16, 32 between
+// row[j], 64 rows now. A run is two steps of three stages: spans 1, 2, 4 within each eighth of it,
+// the runs turned on their side (runs_on_side) and stored in the rows; then spans 8, 16, 32 between
 // the eighths, in place in the rows, the same offset of each eighth in one register. Every lane adds
 // and subtracts the same two samples, lower first, in the same stage order as the plain network.
 template <int Tile, typename V>
 static QUELT_INLINE void first_pass_tile_long(const sample_of<V>* runs, long long apart, sample_of<V>* const* row,
-    long long at, sample_of<V>* const* to, long long to_at)
+    sample_of<V>* const* to, long long to_at)
 {
     const long long lanes = vector_shape<V>::lanes;
     const int groups = Tile / static_cast<int>(lanes);
@@ -195,7 +195,7 @@ static QUELT_INLINE void first_pass_tile_long(const sample_of<V>* runs, long lon
             butterflies_up<8>(y);
 #pragma GCC unroll 8
             for (int t = 0; t < 8; ++t)
-                store_lanes(row[8 * eighth + t] + at + lanes * g, y[t]);
+                store_lanes(row[8 * eighth + t] + lanes * g, y[t]);
         }
     }
 #pragma GCC unroll 1
@@ -205,7 +205,7 @@ static QUELT_INLINE void first_pass_tile_long(const sample_of<V>* runs, long lon
             V z[8];
 #pragma GCC unroll 8
             for (int eighth = 0; eighth < 8; ++eighth)
-                load_lanes(z[eighth], row[8 * eighth + t] + at + lanes * g);
+                load_lanes(z[eighth], row[8 * eighth + t] + lanes * g);
             butterflies_up<8>(z);
 #pragma GCC unroll 8
             for (int eighth = 0; eighth < 8; ++eighth)
@@ -232,27 +232,26 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(tiles));
     // A page of 4 KiB holds the positions of 4096 / sizeof(T) / Tile tiles, and 8 runs of doubles.
     const int bottom = bits_of(4096 / sizeof(T)) - bits_of(Tile), top = bits_of(512 / run);
-    // The buffer holds the rows of a stretch of tiles, rows of 64 samples: 32 KiB of doubles.
-    constexpr long long most = Tile < 64 ? 64 / Tile : 1;
-    const long long stretch = tiles < most ? tiles : most;
     const long long ahead = prefetch_runs_ahead / Tile > 0 ? prefetch_runs_ahead / Tile : 1;
     const bool prefetching = n * sizeof(T) >= prefetch_from_bytes(processor_caches);
     T* to[run];
     for (int t = 0; t < run; ++t)
         to[t] = out + offset[t];
     constexpr int lines = run * sizeof(T) / 64;
-    T buffer[run * most * Tile];
+    // One tile's rows end to end: the buffer then takes the same number of lines in every set of the
+    // first-level cache. Rows of two tiles, a tile in each half of every row, would put a tile's lines
+    // in half the sets, twice as many in each: every way of a 32 KiB cache of 8 ways for doubles in
+    // tiles of 32, none left for the runs and the result.
+    T buffer[run * Tile];
     T* row[run];
     for (int t = 0; t < run; ++t)
-        row[t] = buffer + t * stretch * Tile;
-    for (long long j = 0; j < tiles; j += stretch) {
-        for (long long s = 0; s < stretch; ++s) {
-            const long long q = Tile * grouped_tile(j + s, bits, bottom, top);
-            if (prefetching && j + s + ahead < tiles)
-                prefetch_runs<Tile, T, lines>(
-                    in + bit_reversal(Tile * grouped_tile(j + s + ahead, bits, bottom, top), bitreverse, shift), apart);
-            first_pass_tile_long<Tile, V>(in + bit_reversal(q, bitreverse, shift), apart, row, s * Tile, to, q);
-        }
+        row[t] = buffer + t * Tile;
+    for (long long j = 0; j < tiles; ++j) {
+        const long long q = Tile * grouped_tile(j, bits, bottom, top);
+        if (prefetching && j + ahead < tiles)
+            prefetch_runs<Tile, T, lines>(
+                in + bit_reversal(Tile * grouped_tile(j + ahead, bits, bottom, top), bitreverse, shift), apart);
+        first_pass_tile_long<Tile, V>(in + bit_reversal(q, bitreverse, shift), apart, row, to, q);
     }
 }
 
