@@ -160,9 +160,11 @@ struct rows_exchanged {
 };
 
 // The step's butterflies on R rows of h samples whose halves have c clear and set: every row a
-// register's results go to is then known when the code is compiled, and one loop takes a column of
-// each half. Done as columns_up does it, a first step of 32-sample rows would run loops of a few
-// vectors, each with its rows read from the description, and cost nearly twice natural order's.
+// register's results go to is then known when the code is compiled, and one loop takes each half in
+// turn. Done as columns_up does it, a first step of 32-sample rows would run loops of a few vectors,
+// each with its rows read from the description, and cost nearly twice natural order's. A column of
+// each half at once would put 2R lines into one set of the first-level cache wherever the halves lie
+// a multiple of its way size apart (rows of 8 KiB of doubles), and the lines would evict each other.
 template <int R, typename V>
 static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long skew)
 {
@@ -181,11 +183,11 @@ static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long sk
                 store_halves(middle + clear.offset[m], middle + lanes / 2 + set.offset[m], x[m]);
         }
     }
-    for (long long i = skew; i < half - skew; i += lanes) {
 #pragma GCC unroll 2
-        for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < 2; ++c) {
+        const long long* const to = c == 0 ? clear.offset : set.offset;
+        for (long long i = skew; i < half - skew; i += lanes) {
             sample_of<V>* const column = rows + c * half + i;
-            const long long* const to = c == 0 ? clear.offset : set.offset;
             column_butterflies_up<R>(x, column, h);
 #pragma GCC unroll 8
             for (int m = 0; m < R; ++m)
