@@ -171,12 +171,12 @@ static QUELT_INLINE void first_pass_tile_interleaved(const sample_of<P>* runs, l
 // The first pass on runs of 64 samples: spans 1 up to 32 of the natural network within each run, so
 // that every run read is 512 bytes (256 for singles) of neighbouring lines and the later passes have
 // three stages fewer. The Tile runs start n/Tile samples apart as above; offset j of a run goes to
-// row[j], 64 rows now. A run is two steps of three stages: spans 1, 2, 4 within each eighth of it,
+// row j of the buffer, 64 rows of Tile samples now. A run is two steps of three stages: spans 1, 2, 4 within each eighth of it,
 // the runs turned on their side (runs_on_side) and stored in the rows; then spans 8, 16, 32 between
 // the eighths, in place in the rows, the same offset of each eighth in one register. Every lane adds
 // and subtracts the same two samples, lower first, in the same stage order as the plain network.
 template <int Tile, typename V>
-static QUELT_INLINE void first_pass_tile_long(const sample_of<V>* runs, long long apart, sample_of<V>* const* row,
+static QUELT_INLINE void first_pass_tile_long(const sample_of<V>* runs, long long apart, sample_of<V>* buffer,
     sample_of<V>* const* to, long long to_at)
 {
     const long long lanes = vector_shape<V>::lanes;
@@ -195,7 +195,7 @@ static QUELT_INLINE void first_pass_tile_long(const sample_of<V>* runs, long lon
             butterflies_up<8>(y);
 #pragma GCC unroll 8
             for (int t = 0; t < 8; ++t)
-                store_lanes(row[8 * eighth + t] + lanes * g, y[t]);
+                store_lanes(buffer + (8 * eighth + t) * Tile + lanes * g, y[t]);
         }
     }
 #pragma GCC unroll 1
@@ -205,7 +205,7 @@ static QUELT_INLINE void first_pass_tile_long(const sample_of<V>* runs, long lon
             V z[8];
 #pragma GCC unroll 8
             for (int eighth = 0; eighth < 8; ++eighth)
-                load_lanes(z[eighth], row[8 * eighth + t] + lanes * g);
+                load_lanes(z[eighth], buffer + (8 * eighth + t) * Tile + lanes * g);
             butterflies_up<8>(z);
 #pragma GCC unroll 8
             for (int eighth = 0; eighth < 8; ++eighth)
@@ -243,15 +243,12 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
     // in half the sets, twice as many in each: every way of a 32 KiB cache of 8 ways for doubles in
     // tiles of 32, none left for the runs and the result.
     T buffer[run * Tile];
-    T* row[run];
-    for (int t = 0; t < run; ++t)
-        row[t] = buffer + t * Tile;
     for (long long j = 0; j < tiles; ++j) {
         const long long q = Tile * grouped_tile(j, bits, bottom, top);
         if (prefetching && j + ahead < tiles)
             prefetch_runs<Tile, T, lines>(
                 in + bit_reversal(Tile * grouped_tile(j + ahead, bits, bottom, top), bitreverse, shift), apart);
-        first_pass_tile_long<Tile, V>(in + bit_reversal(q, bitreverse, shift), apart, row, to, q);
+        first_pass_tile_long<Tile, V>(in + bit_reversal(q, bitreverse, shift), apart, buffer, to, q);
     }
 }
 
