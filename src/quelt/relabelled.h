@@ -170,11 +170,12 @@ static QUELT_INLINE void first_pass_tile_interleaved(const sample_of<P>* runs, l
 
 // The first pass on runs of 64 samples: spans 1 up to 32 of the natural network within each run, so
 // that every run read is 512 bytes (256 for singles) of neighbouring lines and the later passes have
-// three stages fewer. The Tile runs start n/Tile samples apart as above; offset j of a run goes to
-// row j of the buffer, 64 rows of Tile samples now. A run is two steps of three stages: spans 1, 2, 4 within each eighth of it,
-// the runs turned on their side (runs_on_side) and stored in the rows; then spans 8, 16, 32 between
-// the eighths, in place in the rows, the same offset of each eighth in one register. Every lane adds
-// and subtracts the same two samples, lower first, in the same stage order as the plain network.
+// three stages fewer. The Tile runs start n/Tile samples apart as above; the buffer holds 64 rows of
+// Tile samples, row j for offset j of every run. A run is two steps of three stages: spans 1, 2, 4
+// within each eighth of it, the runs turned on their side (runs_on_side) and stored in the buffer's
+// rows; then spans 8, 16, 32 between the eighths, the same offset of each eighth in one register,
+// read from the buffer and stored in the result's rows (to). Every lane adds and subtracts the same
+// two samples, lower first, in the same stage order as the plain network.
 template <int Tile, typename V>
 static QUELT_INLINE void first_pass_tile_long(const sample_of<V>* runs, long long apart, sample_of<V>* buffer,
     sample_of<V>* const* to, long long to_at)
