@@ -72,6 +72,50 @@ static QUELT_INLINE long long row_skew(const sample_of<V>* block, long long h)
     return straddles && h >= 2 * lanes ? lanes / 2 : 0;
 }
 
+// Where a network that stores its nodes in a scattered order keeps a column while it works on it
+// in place. On a column a host put 16 bytes past a 32-byte boundary, cut rows alone leave every
+// store of the first pass, and every vector those networks exchange, across two lines. Such a column
+// is kept half a vector on instead: position p at out + lanes/2 + p, its last half vector's
+// positions at the array's first lanes/2 samples. Every vector then lies within a line but the
+// column's last, which is read and written in halves at the array's two ends (`last` and `front`);
+// the network's last pass stores every position where the column wants it.
+template <typename V>
+struct column_layout {
+    sample_of<V>* base;
+    sample_of<V>* last;
+    sample_of<V>* front;
+};
+
+template <typename V>
+static QUELT_INLINE column_layout<V> layout_of(sample_of<V>* out, long long n)
+{
+    const long long lanes = vector_shape<V>::lanes;
+    if (is_wide<V>() && (reinterpret_cast<unsigned long long>(out) & 31) == 16)
+        return {out + lanes / 2, out + n - lanes / 2, out};
+    return {out, nullptr, out};
+}
+
+// The vector at p of a column so laid out, which may be the one in halves; and back.
+template <typename V>
+static QUELT_INLINE void load_laid(V& v, const sample_of<V>* p, const column_layout<V>& layout)
+{
+    if constexpr (is_wide<V>()) {
+        if (p == layout.last)
+            return load_halves(v, p, layout.front);
+    }
+    load_lanes(v, p);
+}
+
+template <typename V>
+static QUELT_INLINE void store_laid(sample_of<V>* p, const V& v, const column_layout<V>& layout)
+{
+    if constexpr (is_wide<V>()) {
+        if (p == layout.last)
+            return store_halves(p, layout.front, v);
+    }
+    store_lanes(p, v);
+}
+
 // How both networks cut their stages after the first pass, and the radix of each pass.
 //
 // The stages that take blocks of 2^low up to 2^high samples go in steps of three, or of two where the

@@ -37,12 +37,14 @@ static QUELT_INLINE void butterflies_down(V* x)
 }
 
 // One step on a block: spans R/2 * h down to h, R rows of h samples (h at least 8), the same lanes
-// of every row in one register each, the rows cut as row_skew says.
+// of every row in one register each, the rows cut as row_skew says. The column's last block, laid
+// out half a vector on, has its last row's last vector in halves.
 template <int R, typename V, ordering Order, bool odd>
-static QUELT_INLINE void block_stages_down(sample_of<V>* block, long long h)
+static QUELT_INLINE void block_stages_down(sample_of<V>* block, long long h, const column_layout<V>& layout)
 {
     const long long lanes = vector_shape<V>::lanes;
     const long long skew = row_skew<V>(block, h);
+    const bool wraps = block + R * h - lanes == layout.last;
     V x[R];
     if constexpr (is_wide<V>()) {
         if (skew != 0) {
@@ -52,56 +54,97 @@ static QUELT_INLINE void block_stages_down(sample_of<V>* block, long long h)
             store_row_ends<R>(block, rows.offset, rows.offset, h, skew, x);
         }
     }
-    for (long long i = skew; i < h - skew; i += lanes) {
+    const long long end = wraps ? h - lanes : h - skew;
+    for (long long i = skew; i < end; i += lanes) {
         load_rows<R>(x, block + i, h);
         butterflies_down<R, V, Order, odd>(x);
         store_rows<R>(block + i, h, x);
+    }
+    if (wraps) {
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            load_laid(x[m], block + end + m * h, layout);
+        butterflies_down<R, V, Order, odd>(x);
+#pragma GCC unroll 8
+        for (int m = 0; m < R; ++m)
+            store_laid(block + end + m * h, x[m], layout);
     }
 }
 
 // One step on every block of size samples in [data, data + total); at is the position of data.
 template <int R, typename V, ordering Order>
-static QUELT_INLINE void stages_down(sample_of<V>* data, long long total, long long size, long long at)
+static QUELT_INLINE void stages_down(sample_of<V>* data, long long total, long long size, long long at,
+    const column_layout<V>& layout)
 {
     for (long long base = 0; base < total; base += size) {
         if (swaps_pairs(Order) && ((at + base) & size) != 0)
-            block_stages_down<R, V, Order, true>(data + base, size / R);
+            block_stages_down<R, V, Order, true>(data + base, size / R, layout);
         else
-            block_stages_down<R, V, Order, false>(data + base, size / R);
+            block_stages_down<R, V, Order, false>(data + base, size / R, layout);
     }
 }
 
 
-// The last pass, on a group of R vectors of neighbouring positions: the spans from half the group
-// down to a vector between the registers, then those within the vectors. odd: the bit above the
-// group's widest span is set in its position.
-template <int R, typename V, ordering Order, int width, bool odd>
-static QUELT_INLINE void last_pass_group(sample_of<V>* p)
+// The last pass, on a group of R vectors of neighbouring positions read at p and stored at q: the
+// spans from half the group down to a vector between the registers, then those within the vectors.
+// odd: the bit above the group's widest span is set in its position. Laid: the group may hold the
+// vector in halves, or be the column's first, whose first half vector is held until that one is read
+// from where it goes.
+template <int R, typename V, ordering Order, int width, bool odd, bool Laid = false>
+static QUELT_INLINE void last_pass_group(const sample_of<V>* p, sample_of<V>* q,
+    const column_layout<V>* layout = nullptr, sample_of<V>* held = nullptr)
 {
     const long long lanes = vector_shape<V>::lanes;
     V v[R];
 #pragma GCC unroll 8
     for (int m = 0; m < R; ++m)
-        load_lanes(v[m], p + lanes * m);
+        if constexpr (Laid)
+            load_laid(v[m], p + lanes * m, *layout);
+        else
+            load_lanes(v[m], p + lanes * m);
     butterflies_down<R, V, Order, odd>(v);
 #pragma GCC unroll 4
     for (int m = 0; m < R; m += 2)
         lane_butterflies_down<width, Order>(v[m], v[m + 1]);
 #pragma GCC unroll 8
-    for (int m = 0; m < R; ++m)
-        store_lanes(p + lanes * m, v[m]);
+    for (int m = 0; m < R; ++m) {
+        if constexpr (is_wide<V>() && Laid) {
+            if (m == 0 && q == layout->front) {
+                store_halves(held, q + lanes / 2, v[0]);
+                continue;
+            }
+        }
+        store_lanes(q + lanes * m, v[m]);
+    }
 }
 
+template <int R, typename V, ordering Order, int width, bool Laid = false>
+static QUELT_INLINE void last_pass_group_at(const sample_of<V>* p, sample_of<V>* q, bool odd,
+    const column_layout<V>* layout = nullptr, sample_of<V>* held = nullptr)
+{
+    if (swaps_pairs(Order) && odd)
+        last_pass_group<R, V, Order, width, true, Laid>(p, q, layout, held);
+    else
+        last_pass_group<R, V, Order, width, false, Laid>(p, q, layout, held);
+}
+
+// The last pass on the positions [at, at + total), read where the layout keeps them (data) and
+// stored where the column wants them (result). Where the two differ, the stores land on positions
+// already read, lanes/2 before the group's: every group ascends, and the column's first half vector
+// waits in `held` while the array's start still holds the last one.
 template <int R, typename V, ordering Order, int width>
-static QUELT_INLINE void last_pass(sample_of<V>* data, long long total, long long at)
+static QUELT_INLINE void last_pass(const sample_of<V>* data, sample_of<V>* result, long long total, long long at,
+    long long n, const column_layout<V>& layout, sample_of<V>* held)
 {
     const long long group = R * vector_shape<V>::lanes;
-    for (long long g = 0; g < total; g += group) {
-        if (swaps_pairs(Order) && ((at + g) & group) != 0)
-            last_pass_group<R, V, Order, width, true>(data + g);
-        else
-            last_pass_group<R, V, Order, width, false>(data + g);
-    }
+    const bool laid = layout.last != nullptr;
+    const long long first = laid && at == 0 ? group : 0, end = laid && at + total == n ? total - group : total;
+    if (first != 0)
+        last_pass_group_at<R, V, Order, width, true>(data, result, false, &layout, held);
+    for (long long g = first; g < end; g += group)
+        last_pass_group_at<R, V, Order, width>(data + g, result + g, ((at + g) & group) != 0);
+    if (end != total && end >= first)
+        last_pass_group_at<R, V, Order, width, true>(data + end, result + end, ((at + end) & group) != 0, &layout, held);
 }
 
 // The tiles are taken in blocks that read whole pages of input and write whole pages of output, so
@@ -176,9 +219,9 @@ static QUELT_INLINE void first_pass_tile_interleaved(const sample_of<P>* runs, l
 // rows; then spans 8, 16, 32 between the eighths, the same offset of each eighth in one register,
 // read from the buffer and stored in the result's rows (to). Every lane adds and subtracts the same
 // two samples, lower first, in the same stage order as the plain network.
-template <int Tile, typename V>
+template <int Tile, typename V, bool Laid = false>
 static QUELT_INLINE void first_pass_tile_long(const sample_of<V>* runs, long long apart, sample_of<V>* buffer,
-    sample_of<V>* const* to, long long to_at)
+    sample_of<V>* const* to, long long to_at, const column_layout<V>* layout = nullptr)
 {
     const long long lanes = vector_shape<V>::lanes;
     const int groups = Tile / static_cast<int>(lanes);
@@ -210,7 +253,10 @@ static QUELT_INLINE void first_pass_tile_long(const sample_of<V>* runs, long lon
             butterflies_up<8>(z);
 #pragma GCC unroll 8
             for (int eighth = 0; eighth < 8; ++eighth)
-                store_lanes(to[8 * eighth + t] + to_at + lanes * g, z[eighth]);
+                if constexpr (Laid)
+                    store_laid(to[8 * eighth + t] + to_at + lanes * g, z[eighth], *layout);
+                else
+                    store_lanes(to[8 * eighth + t] + to_at + lanes * g, z[eighth]);
         }
     }
 }
@@ -220,9 +266,9 @@ static QUELT_INLINE void first_pass_tile_long(const sample_of<V>* runs, long lon
 // sequency order its top bits as the swaps of the first stages leave them). The Tile runs of a tile
 // start n/Tile samples apart and fill Tile neighbouring positions at each offset. The first three
 // stages store in a buffer in the first-level cache, 64 rows of the tile's positions; the last three
-// read it there and store in the result. The plan's tiles keep each row of a tile either less than a
-// page from the next or 512 bytes long, so that rows a page apart never evict each other's lines
-// half written.
+// read it there and store in the result, at the places layout_of gives its positions. The plan's
+// tiles keep each row of a tile either less than a page from the next or 512 bytes long, so that
+// rows a page apart never evict each other's lines half written.
 template <typename V, int Tile>
 static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of<V>* out, long long n,
     long long (*bitreverse)(long long), long long shift, const long long* offset)
@@ -235,9 +281,10 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
     const int bottom = bits_of(4096 / sizeof(T)) - bits_of(Tile), top = bits_of(512 / run);
     const long long ahead = prefetch_runs_ahead / Tile > 0 ? prefetch_runs_ahead / Tile : 1;
     const bool prefetching = n * sizeof(T) >= prefetch_from_bytes(processor_caches);
+    const column_layout<V> layout = layout_of<V>(out, n);
     T* to[run];
     for (int t = 0; t < run; ++t)
-        to[t] = out + offset[t];
+        to[t] = layout.base + offset[t];
     constexpr int lines = run * sizeof(T) / 64;
     // One tile's rows end to end: the buffer then takes the same number of lines in every set of the
     // first-level cache. Rows of two tiles, a tile in each half of every row, would put a tile's lines
@@ -249,7 +296,10 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
         if (prefetching && j + ahead < tiles)
             prefetch_runs<Tile, T, lines>(
                 in + bit_reversal(Tile * grouped_tile(j + ahead, bits, bottom, top), bitreverse, shift), apart);
-        first_pass_tile_long<Tile, V>(in + bit_reversal(q, bitreverse, shift), apart, buffer, to, q);
+        if (q + Tile == rows && layout.last != nullptr)
+            first_pass_tile_long<Tile, V, true>(in + bit_reversal(q, bitreverse, shift), apart, buffer, to, q, &layout);
+        else
+            first_pass_tile_long<Tile, V>(in + bit_reversal(q, bitreverse, shift), apart, buffer, to, q);
     }
 }
 
@@ -305,6 +355,10 @@ static QUELT_INLINE void relabelled_passes(sample_of<V>* out, long long n, int r
     const pass_plan plan = plan_passes<sample_of<V>>(__builtin_ctzll(static_cast<unsigned long long>(group)),
         k - bits_of(run));
 
+    // Interleaved samples are whole pairs of lanes, and their vectors never straddle a line.
+    const column_layout<V> layout = width == 1 ? layout_of<V>(out, n) : column_layout<V> {out, nullptr, out};
+    sample_of<V>* const data = layout.base;
+    alignas(32) sample_of<V> held[vector_shape<V>::lanes] = {};
     const long long leaf = 1LL << plan.leaf_bits;
     for (long long f = 0; f < values; f += leaf) {
         for (int s = plan.steps - 1; s >= 0; --s) {
@@ -313,12 +367,19 @@ static QUELT_INLINE void relabelled_passes(sample_of<V>* out, long long n, int r
             if (!in_leaf && f % size != 0)
                 continue;
             with_radix(1LL << plan.radix_bits[s], [&](auto r) QUELT_INLINE_LAMBDA {
-                stages_down<decltype(r)::value, V, Order>(out + f, in_leaf ? leaf : size, size, f);
+                stages_down<decltype(r)::value, V, Order>(data + f, in_leaf ? leaf : size, size, f, layout);
             });
         }
         with_radix(group / lanes, [&](auto r) QUELT_INLINE_LAMBDA {
-            last_pass<decltype(r)::value, V, Order, width>(out + f, leaf, f);
+            last_pass<decltype(r)::value, V, Order, width>(data + f, out + f, leaf, f, values, layout, held);
         });
+    }
+    if constexpr (is_wide<V>()) {
+        if (layout.last != nullptr) {
+            typename vector_shape<V>::half first;
+            load_lanes(first, held);
+            store_lanes(out, first);
+        }
     }
 }
 
