@@ -105,12 +105,30 @@ static void describe_moves(step_moves& st, ordering order, int k, int a, int r)
     st.reversed_tiles = r == 3 && low == 0 && high == 2;
 }
 
+// The butterflies between the column's last vector and the vectors at its offset in the other rows
+// of its block, each register's results stored at its offset in `to`, where the column is laid out
+// half a vector on: the one column of a step that takes a vector in halves.
+template <int R, typename V>
+static QUELT_INLINE void laid_column_up(sample_of<V>* rows, long long h, long long i, const long long* to,
+    const column_layout<V>& layout)
+{
+    V x[R];
+#pragma GCC unroll 8
+    for (int m = 0; m < R; ++m)
+        load_laid(x[m], rows + i + m * h, layout);
+    butterflies_up<R>(x);
+#pragma GCC unroll 8
+    for (int m = 0; m < R; ++m)
+        store_laid(rows + i + to[m], x[m], layout);
+}
+
 // The step's butterflies on `width` columns of R rows from column `at`, cut as row_skew says, each
 // register's results stored in the rows that st.to gives for its columns' condition bit. The
 // columns go in stretches of one condition bit each; a vector whose halves lie in two stretches
 // stores each half to its own rows.
-template <int R, typename V>
-static QUELT_INLINE void columns_up(sample_of<V>* rows, long long width, long long at, const step_moves& st)
+template <int R, typename V, bool Laid = false>
+static QUELT_INLINE void columns_up(sample_of<V>* rows, long long width, long long at, const step_moves& st,
+    const column_layout<V>* layout = nullptr)
 {
     const long long lanes = vector_shape<V>::lanes, h = st.h;
     const int bit = st.condition_bit;
@@ -129,7 +147,9 @@ static QUELT_INLINE void columns_up(sample_of<V>* rows, long long width, long lo
 #pragma GCC unroll 8
         for (int m = 0; m < R; ++m)
             to[m] = st.to[((at + c) >> bit) & 1][m];
-        vectors_up<R, V>(rows, h, c + skew, c + stretch - skew, to);
+        vectors_up<R, V>(rows, h, c + skew, c + stretch - skew - (Laid && c + stretch == width ? lanes : 0), to);
+        if (Laid && c + stretch == width)
+            laid_column_up<R>(rows, h, width - lanes, to, *layout);
         if constexpr (is_wide<V>()) {
             if (skew != 0 && c + stretch < width) {
                 const long long i = c + stretch - skew;
@@ -165,8 +185,9 @@ struct rows_exchanged {
 // each with its rows read from the description, and cost nearly twice natural order's. A column of
 // each half at once would put 2R lines into one set of the first-level cache wherever the halves lie
 // a multiple of its way size apart (rows of 8 KiB of doubles), and the lines would evict each other.
-template <int R, typename V>
-static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long skew)
+template <int R, typename V, bool Laid = false>
+static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long skew,
+    const column_layout<V>* layout = nullptr)
 {
     const long long lanes = vector_shape<V>::lanes, half = h / 2;
     const rows_exchanged<R> clear(h, 0), set(h, 1);
@@ -186,7 +207,8 @@ static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long sk
 #pragma GCC unroll 2
     for (int c = 0; c < 2; ++c) {
         const long long* const to = c == 0 ? clear.offset : set.offset;
-        for (long long i = skew; i < half - skew; i += lanes) {
+        const long long end = Laid && c == 1 ? half - lanes : half - skew;
+        for (long long i = skew; i < end; i += lanes) {
             sample_of<V>* const column = rows + c * half + i;
             column_butterflies_up<R>(x, column, h);
 #pragma GCC unroll 8
@@ -194,13 +216,18 @@ static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long sk
                 store_lanes(column + to[m], x[m]);
         }
     }
+    if constexpr (Laid)
+        laid_column_up<R>(rows, h, h - lanes, set.offset, *layout);
 }
 
-// The last step's tile, 8 rows of 8 samples: its butterflies, sequency order's exchanges (odd: the
-// bit below the step's first span is set), then row bits and column bits exchanged, row t with column
-// 2 - t, which turns the tile on its side with both its row and its column numbers reversed.
-template <typename V, ordering Order, bool Odd>
-static QUELT_INLINE void reversed_tile(sample_of<V>* p, long long h)
+// The last step's tile, 8 rows of 8 samples read at p, h apart, and stored at q, to_h apart: its
+// butterflies, sequency order's exchanges (odd: the bit below the step's first span is set), then row
+// bits and column bits exchanged, row t with column 2 - t, which turns the tile on its side with both
+// its row and its column numbers reversed. Shift: q is half a vector, Shift samples, short of a
+// vector's boundary, and each row is stored from there in whole vectors and halves, none across a
+// line, its first Shift samples in the upper half of its last vector.
+template <typename V, ordering Order, bool Odd, int Shift = 0>
+static QUELT_INLINE void reversed_tile(const sample_of<V>* p, long long h, sample_of<V>* q, long long to_h)
 {
     const int lanes = static_cast<int>(vector_shape<V>::lanes);
     alignas(64) sample_of<V> turned[64];
@@ -215,17 +242,28 @@ static QUELT_INLINE void reversed_tile(sample_of<V>* p, long long h)
         for (int m = 0; m < 8; ++m)
             store_lanes(turned + 8 * m + v, x[m]);
     }
-    const sample_of<V>* row[8];
+    const sample_of<V>* row[8 + vector_shape<V>::lanes];
 #pragma GCC unroll 8
     for (int m = 0; m < 8; ++m)
         row[reversed_bits(static_cast<int>(swaps_pairs(Order) ? gray_inverse_up(m, 3, Odd) : m), 3)] = turned + 8 * m;
+#pragma GCC unroll 8
+    for (int m = 0; m < lanes; ++m)
+        row[8 + m] = row[m];
 #pragma GCC unroll 4
-    for (int u = 0; u < 8; u += lanes) {
+    for (int u = Shift; u < 8 + Shift; u += lanes) {
         V y[8];
         runs_on_side(row + u, y);
 #pragma GCC unroll 8
-        for (int q = 0; q < 8; ++q)
-            store_lanes(p + reversed_bits(q, 3) * h + u, y[q]);
+        for (int t = 0; t < 8; ++t) {
+            sample_of<V>* const to = q + reversed_bits(t, 3) * to_h;
+            if constexpr (is_wide<V>() && Shift != 0) {
+                if (u + lanes > 8) {
+                    store_halves(to + u, to + u + lanes / 2 - 8, y[t]);
+                    continue;
+                }
+            }
+            store_lanes(to + u, y[t]);
+        }
     }
 }
 
@@ -234,6 +272,8 @@ static QUELT_INLINE void exchange_units(sample_of<V>* tile, const step_moves& st
 {
     const long long lanes = vector_shape<V>::lanes;
     // Units shorter than a vector only come with the last step's tiles, which reversed_tile does.
+    // A tile's last unit, whose row and column bits are all set, stays where it is: the column's
+    // last vector, where it is laid out in halves, is never exchanged.
     for (int e = 0; e < st.exchanges; ++e) {
         sample_of<V>* const p = tile + st.from[e];
         sample_of<V>* const q = tile + st.to_place[e];
@@ -247,35 +287,79 @@ static QUELT_INLINE void exchange_units(sample_of<V>* tile, const step_moves& st
     }
 }
 
-// One step on every block of R rows in [data, data + total).
+// One step on every block of R rows in [data, data + total). The last step, which reversed_tiles
+// does, stores each tile where the column wants it (result), which differs from data where the
+// column is laid out half a vector on; its tiles go in ascending order, so that each stores onto
+// positions already read, but the first, whose stores land on the last tile's ends: that one is read
+// first into `ends`.
 template <int R, typename V, ordering Order>
-static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const step_moves& st)
+static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const step_moves& st,
+    const column_layout<V>& layout)
 {
-    if (st.plain)
-        return stages_up<R, V>(data, total, st.h);
-    const long long h = st.h;
+    const long long lanes = vector_shape<V>::lanes, h = st.h;
+    const bool ends = data + total - lanes == layout.last;
+    if (st.plain) {
+        if (!ends)
+            return stages_up<R, V>(data, total, h);
+        stages_up<R, V>(data, total - R * h, h);
+        sample_of<V>* const rows = data + total - R * h;
+        const rows_apart<R> apart(h);
+        vectors_up<R, V>(rows, h, 0, h - lanes, apart.offset);
+        return laid_column_up<R>(rows, h, h - lanes, apart.offset, layout);
+    }
     if constexpr (R == 8) {
         if (st.reversed_tiles) {
-            for (long long base = 0; base < total; base += R * h)
-                for (long long c = 0; c < h; c += 8) {
-                    if (((c >> st.condition_bit) & 1) != 0)
-                        reversed_tile<V, Order, true>(data + base + c, h);
-                    else
-                        reversed_tile<V, Order, false>(data + base + c, h);
+            if (!ends) {
+                for (long long base = 0; base < total; base += R * h)
+                    for (long long c = 0; c < h; c += 8) {
+                        if (((c >> st.condition_bit) & 1) != 0)
+                            reversed_tile<V, Order, true>(data + base + c, h, data + base + c, h);
+                        else
+                            reversed_tile<V, Order, false>(data + base + c, h, data + base + c, h);
+                    }
+                return;
+            }
+            constexpr int shift = static_cast<int>(vector_shape<V>::lanes / 2);
+            const auto tile = [&](const sample_of<V>* p, long long from_h, long long c,
+                                  sample_of<V>* q) QUELT_INLINE_LAMBDA {
+                if (((c >> st.condition_bit) & 1) != 0)
+                    reversed_tile<V, Order, true, shift>(p, from_h, q, h);
+                else
+                    reversed_tile<V, Order, false, shift>(p, from_h, q, h);
+            };
+            // The one block of the column's last step.
+            sample_of<V>* const result = layout.front;
+            alignas(64) sample_of<V> last[64] = {};
+#pragma GCC unroll 8
+            for (int m = 0; m < 8; ++m)
+#pragma GCC unroll 2
+                for (int v = 0; v < 8; v += static_cast<int>(lanes)) {
+                    V x;
+                    load_laid(x, data + m * h + h - 8 + v, layout);
+                    store_lanes(last + 8 * m + v, x);
                 }
+            for (long long c = 0; c < h - 8; c += 8)
+                tile(data + c, h, c, result + c);
+            tile(last, 8, h - 8, result + h - 8);
             return;
         }
     }
     if (st.halves) {
         const long long skew = row_skew<V>(data, h);
-        for (long long base = 0; base < total; base += R * h)
+        const long long laid_from = ends ? total - R * h : total;
+        for (long long base = 0; base < laid_from; base += R * h)
             halves_up<R, V>(data + base, h, skew);
+        if (ends)
+            halves_up<R, V, true>(data + laid_from, h, skew, &layout);
         return;
     }
     for (long long base = 0; base < total; base += R * h) {
         sample_of<V>* const rows = data + base;
         for (long long g = 0; g < h; g += st.group) {
-            columns_up<R, V>(rows + g, st.group, g, st);
+            if (ends && base + R * h == total && g + st.group == h)
+                columns_up<R, V, true>(rows + g, st.group, g, st, &layout);
+            else
+                columns_up<R, V>(rows + g, st.group, g, st);
             if (st.exchanges != 0)
                 for (long long c = g; c < g + st.group; c += st.tile)
                     exchange_units<V>(rows + c, st);
@@ -299,19 +383,27 @@ static QUELT_INLINE void fwht_moving_lanes(const sample_of<V>* in, sample_of<V>*
         describe_moves(moves[s], Order, k, static_cast<int>(plan.end[s] - plan.radix_bits[s]),
             static_cast<int>(plan.radix_bits[s]));
 
+    // The last step puts a column laid out half a vector on back in place.
+    const column_layout<V> layout =
+        moves[plan.steps - 1].reversed_tiles ? layout_of<V>(out, n) : column_layout<V> {out, nullptr, out};
+    sample_of<V>* const data = layout.base;
     const long long group = 1LL << first, leaf = 1LL << plan.leaf_bits;
     for (long long f = 0; f < n; f += leaf) {
         with_radix(group / lanes, [&](auto r) QUELT_INLINE_LAMBDA {
-            first_pass<decltype(r)::value, V, 1, Order>(in + f, out + f, leaf);
+            constexpr int R = decltype(r)::value;
+            if (layout.last == nullptr || f + leaf < n)
+                return first_pass<R, V, 1, Order>(in + f, data + f, leaf);
+            first_pass<R, V, 1, Order>(in + f, data + f, leaf - group);
+            first_pass<R, V, 1, Order, true>(in + n - group, data + n - group, group, &layout);
         });
         for (int s = 0; s < plan.steps; ++s) {
             const long long size = 1LL << plan.end[s];
             const bool in_leaf = s < plan.leaf_steps;
             if (!in_leaf && (f + leaf) % size != 0)
                 break;
-            sample_of<V>* const block = in_leaf ? out + f : out + f + leaf - size;
+            sample_of<V>* const block = in_leaf ? data + f : data + f + leaf - size;
             with_radix(1LL << plan.radix_bits[s], [&](auto r) QUELT_INLINE_LAMBDA {
-                step_moving<decltype(r)::value, V, Order>(block, in_leaf ? leaf : size, moves[s]);
+                step_moving<decltype(r)::value, V, Order>(block, in_leaf ? leaf : size, moves[s], layout);
             });
         }
     }

@@ -88,9 +88,11 @@ static constexpr long long group_position(int m)
     return swaps_pairs(Order) ? gray_inverse_up(m, bits_of(R), 0) : m;
 }
 
-// The first pass, from the input into the output, on groups of R vectors.
-template <int R, typename V, int width, ordering Order = ordering::natural>
-static QUELT_INLINE void first_pass(const sample_of<V>* in, sample_of<V>* out, long long size)
+// The first pass, from the input into the output, on groups of R vectors. Laid: the output is a
+// column laid out half a vector on, whose last vector the groups may hold.
+template <int R, typename V, int width, ordering Order = ordering::natural, bool Laid = false>
+static QUELT_INLINE void first_pass(const sample_of<V>* in, sample_of<V>* out, long long size,
+    const column_layout<V>* layout = nullptr)
 {
     const long long lanes = vector_shape<V>::lanes;
     for (long long i = 0; i < size; i += R * lanes) {
@@ -99,7 +101,10 @@ static QUELT_INLINE void first_pass(const sample_of<V>* in, sample_of<V>* out, l
         group_butterflies<R, V, width, Order>(x);
 #pragma GCC unroll 8
         for (int m = 0; m < R; ++m)
-            store_lanes(out + i + group_position<R, Order>(m) * lanes, x[m]);
+            if constexpr (Laid)
+                store_laid(out + i + group_position<R, Order>(m) * lanes, x[m], *layout);
+            else
+                store_lanes(out + i + group_position<R, Order>(m) * lanes, x[m]);
     }
 }
 
