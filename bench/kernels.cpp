@@ -16,6 +16,7 @@
 
 #include <omp.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -58,13 +59,18 @@ quelt::column_function<T> planned(ordering order, long long n, const asking& a)
     return quelt::column_for<T>(quelt::plan_column(query, planned_caches, a.widest), order, 1);
 }
 
-// Columns as a host allocates them: 16 bytes past a 32-byte boundary once they are long. The copies
-// move whole lines of eight samples, so the shortest columns are given room for one.
+// Columns as a host allocates them once they are long: 16 bytes past a 64-byte boundary, where an
+// array's samples start after the allocator's header at the start of the pages it maps. The heap
+// would place them wherever earlier arrays left room, which moves from one length to the next and
+// between runs. The copies move whole lines of eight samples, so the shortest columns are given
+// room for one.
 template <typename T = double>
 struct column_pair {
     explicit column_pair(long long n)
-        : in(new T[n < 16 ? 16 : n])
-        , out(new T[n < 16 ? 16 : n])
+        : in_memory(new char[room(n)])
+        , out_memory(new char[room(n)])
+        , in(placed(in_memory))
+        , out(placed(out_memory))
     {
         std::mt19937_64 rng(1);
         std::uniform_real_distribution<double> value(-1.0, 1.0);
@@ -73,9 +79,21 @@ struct column_pair {
     }
     ~column_pair()
     {
-        delete[] in;
-        delete[] out;
+        delete[] in_memory;
+        delete[] out_memory;
     }
+    static std::size_t room(long long n)
+    {
+        return static_cast<std::size_t>(n < 16 ? 16 : n) * sizeof(T) + 64 + host_offset;
+    }
+    static T* placed(char* memory)
+    {
+        const std::uintptr_t line = (reinterpret_cast<std::uintptr_t>(memory) + 63) & ~std::uintptr_t(63);
+        return reinterpret_cast<T*>(line + host_offset);
+    }
+    static const std::size_t host_offset = 16;
+    char* in_memory;
+    char* out_memory;
     T* in;
     T* out;
 };
