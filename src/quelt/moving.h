@@ -125,10 +125,10 @@ static QUELT_INLINE void laid_column_up(sample_of<V>* rows, long long h, long lo
 // The step's butterflies on `width` columns of R rows from column `at`, cut as row_skew says, each
 // register's results stored in the rows that st.to gives for its columns' condition bit. The
 // columns go in stretches of one condition bit each; a vector whose halves lie in two stretches
-// stores each half to its own rows.
-template <int R, typename V, bool Laid = false>
+// stores each half to its own rows. The last `cut` columns are left to laid_column_up.
+template <int R, typename V>
 static QUELT_INLINE void columns_up(sample_of<V>* rows, long long width, long long at, const step_moves& st,
-    const column_layout<V>* layout = nullptr)
+    long long cut = 0)
 {
     const long long lanes = vector_shape<V>::lanes, h = st.h;
     const int bit = st.condition_bit;
@@ -147,9 +147,7 @@ static QUELT_INLINE void columns_up(sample_of<V>* rows, long long width, long lo
 #pragma GCC unroll 8
         for (int m = 0; m < R; ++m)
             to[m] = st.to[((at + c) >> bit) & 1][m];
-        vectors_up<R, V>(rows, h, c + skew, c + stretch - skew - (Laid && c + stretch == width ? lanes : 0), to);
-        if (Laid && c + stretch == width)
-            laid_column_up<R>(rows, h, width - lanes, to, *layout);
+        vectors_up<R, V>(rows, h, c + skew, c + stretch - skew - (c + stretch == width ? cut : 0), to);
         if constexpr (is_wide<V>()) {
             if (skew != 0 && c + stretch < width) {
                 const long long i = c + stretch - skew;
@@ -185,9 +183,9 @@ struct rows_exchanged {
 // each with its rows read from the description, and cost nearly twice natural order's. A column of
 // each half at once would put 2R lines into one set of the first-level cache wherever the halves lie
 // a multiple of its way size apart (rows of 8 KiB of doubles), and the lines would evict each other.
-template <int R, typename V, bool Laid = false>
-static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long skew,
-    const column_layout<V>* layout = nullptr)
+// The set half's last `cut` columns are left to laid_column_up.
+template <int R, typename V>
+static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long skew, long long cut = 0)
 {
     const long long lanes = vector_shape<V>::lanes, half = h / 2;
     const rows_exchanged<R> clear(h, 0), set(h, 1);
@@ -207,7 +205,7 @@ static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long sk
 #pragma GCC unroll 2
     for (int c = 0; c < 2; ++c) {
         const long long* const to = c == 0 ? clear.offset : set.offset;
-        const long long end = Laid && c == 1 ? half - lanes : half - skew;
+        const long long end = half - skew - (c == 1 ? cut : 0);
         for (long long i = skew; i < end; i += lanes) {
             sample_of<V>* const column = rows + c * half + i;
             column_butterflies_up<R>(x, column, h);
@@ -216,8 +214,6 @@ static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long sk
                 store_lanes(column + to[m], x[m]);
         }
     }
-    if constexpr (Laid)
-        laid_column_up<R>(rows, h, h - lanes, set.offset, *layout);
 }
 
 // The last step's tile, 8 rows of 8 samples read at p, h apart, and stored at q, to_h apart: its
@@ -246,9 +242,11 @@ static QUELT_INLINE void reversed_tile(const sample_of<V>* p, long long h, sampl
 #pragma GCC unroll 8
     for (int m = 0; m < 8; ++m)
         row[reversed_bits(static_cast<int>(swaps_pairs(Order) ? gray_inverse_up(m, 3, Odd) : m), 3)] = turned + 8 * m;
+    if constexpr (Shift != 0) {
 #pragma GCC unroll 8
-    for (int m = 0; m < lanes; ++m)
-        row[8 + m] = row[m];
+        for (int m = 0; m < lanes; ++m)
+            row[8 + m] = row[m];
+    }
 #pragma GCC unroll 4
     for (int u = Shift; u < 8 + Shift; u += lanes) {
         V y[8];
@@ -290,25 +288,27 @@ static QUELT_INLINE void exchange_units(sample_of<V>* tile, const step_moves& st
 // One step on every block of R rows in [data, data + total). The last step, which reversed_tiles
 // does, stores each tile where the column wants it (result), which differs from data where the
 // column is laid out half a vector on; its tiles go in ascending order, so that each stores onto
-// positions already read, but the first, whose stores land on the last tile's ends: that one is read
-// first into `ends`.
+// positions already read, but the first, whose stores land on the last tile's ends: that tile is
+// read into `last` before any is stored.
 template <int R, typename V, ordering Order>
 static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const step_moves& st,
     const column_layout<V>& layout)
 {
     const long long lanes = vector_shape<V>::lanes, h = st.h;
-    const bool ends = data + total - lanes == layout.last;
+    // Only wide vectors are ever laid out half a vector on.
+    const bool ends = is_wide<V>() && data + total - lanes == layout.last;
+    const long long cut = ends ? lanes : 0;
+    // The last block's rows, whose last column takes the vector in halves.
+    sample_of<V>* const last_rows = data + total - R * h;
+    // Where the last column's registers go: one laid_column_up serves every kind of step.
+    const rows_apart<R> apart(h);
+    const rows_exchanged<R> set(h, 1);
+    const long long* to_last = st.to[((h - lanes) >> st.condition_bit) & 1];
     if (st.plain) {
-        if (!ends)
-            return stages_up<R, V>(data, total, h);
-        stages_up<R, V>(data, total - R * h, h);
-        sample_of<V>* const rows = data + total - R * h;
-        const rows_apart<R> apart(h);
-        vectors_up<R, V>(rows, h, 0, h - lanes, apart.offset);
-        return laid_column_up<R>(rows, h, h - lanes, apart.offset, layout);
-    }
-    if constexpr (R == 8) {
-        if (st.reversed_tiles) {
+        stages_up<R, V>(data, total, h, cut);
+        to_last = apart.offset;
+    } else if (R == 8 && st.reversed_tiles) {
+        if constexpr (R == 8) {
             if (!ends) {
                 for (long long base = 0; base < total; base += R * h)
                     for (long long c = 0; c < h; c += 8) {
@@ -343,28 +343,29 @@ static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const 
             tile(last, 8, h - 8, result + h - 8);
             return;
         }
-    }
-    if (st.halves) {
+    } else if (st.halves) {
         const long long skew = row_skew<V>(data, h);
-        const long long laid_from = ends ? total - R * h : total;
-        for (long long base = 0; base < laid_from; base += R * h)
-            halves_up<R, V>(data + base, h, skew);
-        if (ends)
-            halves_up<R, V, true>(data + laid_from, h, skew, &layout);
+        for (long long base = 0; base < total; base += R * h)
+            halves_up<R, V>(data + base, h, skew, data + base == last_rows ? cut : 0);
+        to_last = set.offset;
+    } else {
+        for (long long base = 0; base < total; base += R * h) {
+            sample_of<V>* const rows = data + base;
+            for (long long g = 0; g < h; g += st.group) {
+                const bool last = rows == last_rows && g + st.group == h;
+                columns_up<R, V>(rows + g, st.group, g, st, last ? cut : 0);
+                // Its units are exchanged once its last column is done.
+                if (last && ends)
+                    laid_column_up<R>(rows, h, h - lanes, to_last, layout);
+                if (st.exchanges != 0)
+                    for (long long c = g; c < g + st.group; c += st.tile)
+                        exchange_units<V>(rows + c, st);
+            }
+        }
         return;
     }
-    for (long long base = 0; base < total; base += R * h) {
-        sample_of<V>* const rows = data + base;
-        for (long long g = 0; g < h; g += st.group) {
-            if (ends && base + R * h == total && g + st.group == h)
-                columns_up<R, V, true>(rows + g, st.group, g, st, &layout);
-            else
-                columns_up<R, V>(rows + g, st.group, g, st);
-            if (st.exchanges != 0)
-                for (long long c = g; c < g + st.group; c += st.tile)
-                    exchange_units<V>(rows + c, st);
-        }
-    }
+    if (ends)
+        laid_column_up<R>(last_rows, h, h - lanes, to_last, layout);
 }
 
 // The whole network on n real samples, n >= moving_shortest, as fwht_lanes cuts it.
@@ -391,10 +392,11 @@ static QUELT_INLINE void fwht_moving_lanes(const sample_of<V>* in, sample_of<V>*
     for (long long f = 0; f < n; f += leaf) {
         with_radix(group / lanes, [&](auto r) QUELT_INLINE_LAMBDA {
             constexpr int R = decltype(r)::value;
-            if (layout.last == nullptr || f + leaf < n)
+            if (!is_wide<V>() || layout.last == nullptr || f + leaf < n)
                 return first_pass<R, V, 1, Order>(in + f, data + f, leaf);
             first_pass<R, V, 1, Order>(in + f, data + f, leaf - group);
-            first_pass<R, V, 1, Order, true>(in + n - group, data + n - group, group, &layout);
+            if constexpr (is_wide<V>())
+                first_pass<R, V, 1, Order, true>(in + n - group, data + n - group, group, &layout);
         });
         for (int s = 0; s < plan.steps; ++s) {
             const long long size = 1LL << plan.end[s];

@@ -132,9 +132,10 @@ static QUELT_INLINE void vectors_up(sample_of<V>* rows, long long h, long long f
 }
 
 // Spans h, 2h, ..., (R/2)h in place over size samples (h at least a vector), R registers at a time:
-// each register holds the same lanes of R rows of h samples.
+// each register holds the same lanes of R rows of h samples. The last block's last `cut` columns are
+// left to the caller.
 template <int R, typename V>
-static QUELT_INLINE void stages_up(sample_of<V>* data, long long size, long long h)
+static QUELT_INLINE void stages_up(sample_of<V>* data, long long size, long long h, long long cut = 0)
 {
     const long long skew = row_skew<V>(data, h);
     for (long long base = 0; base < size; base += R * h) {
@@ -148,7 +149,7 @@ static QUELT_INLINE void stages_up(sample_of<V>* data, long long size, long long
             }
         }
         const rows_apart<R> rows(h);
-        vectors_up<R, V>(data + base, h, skew, h - skew, rows.offset);
+        vectors_up<R, V>(data + base, h, skew, h - skew - (base + R * h == size ? cut : 0), rows.offset);
     }
 }
 

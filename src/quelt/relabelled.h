@@ -39,12 +39,12 @@ static QUELT_INLINE void butterflies_down(V* x)
 // One step on a block: spans R/2 * h down to h, R rows of h samples (h at least 8), the same lanes
 // of every row in one register each, the rows cut as row_skew says. The column's last block, laid
 // out half a vector on, has its last row's last vector in halves.
-template <int R, typename V, ordering Order, bool odd>
+template <int R, typename V, ordering Order, bool odd, bool Laid>
 static QUELT_INLINE void block_stages_down(sample_of<V>* block, long long h, const column_layout<V>& layout)
 {
     const long long lanes = vector_shape<V>::lanes;
     const long long skew = row_skew<V>(block, h);
-    const bool wraps = block + R * h - lanes == layout.last;
+    const bool wraps = Laid && block + R * h - lanes == layout.last;
     V x[R];
     if constexpr (is_wide<V>()) {
         if (skew != 0) {
@@ -72,15 +72,16 @@ static QUELT_INLINE void block_stages_down(sample_of<V>* block, long long h, con
 }
 
 // One step on every block of size samples in [data, data + total); at is the position of data.
-template <int R, typename V, ordering Order>
+// Laid: the column may be laid out half a vector on.
+template <int R, typename V, ordering Order, bool Laid>
 static QUELT_INLINE void stages_down(sample_of<V>* data, long long total, long long size, long long at,
     const column_layout<V>& layout)
 {
     for (long long base = 0; base < total; base += size) {
         if (swaps_pairs(Order) && ((at + base) & size) != 0)
-            block_stages_down<R, V, Order, true>(data + base, size / R, layout);
+            block_stages_down<R, V, Order, true, Laid>(data + base, size / R, layout);
         else
-            block_stages_down<R, V, Order, false>(data + base, size / R, layout);
+            block_stages_down<R, V, Order, false, Laid>(data + base, size / R, layout);
     }
 }
 
@@ -137,7 +138,8 @@ static QUELT_INLINE void last_pass(const sample_of<V>* data, sample_of<V>* resul
     long long n, const column_layout<V>& layout, sample_of<V>* held)
 {
     const long long group = R * vector_shape<V>::lanes;
-    const bool laid = layout.last != nullptr;
+    // Only real samples in wide vectors are ever laid out half a vector on.
+    const bool laid = width == 1 && is_wide<V>() && layout.last != nullptr;
     const long long first = laid && at == 0 ? group : 0, end = laid && at + total == n ? total - group : total;
     if (first != 0)
         last_pass_group_at<R, V, Order, width, true>(data, result, false, &layout, held);
@@ -367,7 +369,8 @@ static QUELT_INLINE void relabelled_passes(sample_of<V>* out, long long n, int r
             if (!in_leaf && f % size != 0)
                 continue;
             with_radix(1LL << plan.radix_bits[s], [&](auto r) QUELT_INLINE_LAMBDA {
-                stages_down<decltype(r)::value, V, Order>(data + f, in_leaf ? leaf : size, size, f, layout);
+                stages_down<decltype(r)::value, V, Order, width == 1 && is_wide<V>()>(data + f, in_leaf ? leaf : size,
+                    size, f, layout);
             });
         }
         with_radix(group / lanes, [&](auto r) QUELT_INLINE_LAMBDA {
