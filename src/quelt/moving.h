@@ -300,13 +300,8 @@ static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const 
     const long long cut = ends ? lanes : 0;
     // The last block's rows, whose last column takes the vector in halves.
     sample_of<V>* const last_rows = data + total - R * h;
-    // Where the last column's registers go: one laid_column_up serves every kind of step.
-    const rows_apart<R> apart(h);
-    const rows_exchanged<R> set(h, 1);
-    const long long* to_last = st.to[((h - lanes) >> st.condition_bit) & 1];
     if (st.plain) {
         stages_up<R, V>(data, total, h, cut);
-        to_last = apart.offset;
     } else if (R == 8 && st.reversed_tiles) {
         if constexpr (R == 8) {
             if (!ends) {
@@ -347,7 +342,6 @@ static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const 
         const long long skew = row_skew<V>(data, h);
         for (long long base = 0; base < total; base += R * h)
             halves_up<R, V>(data + base, h, skew, data + base == last_rows ? cut : 0);
-        to_last = set.offset;
     } else {
         for (long long base = 0; base < total; base += R * h) {
             sample_of<V>* const rows = data + base;
@@ -356,7 +350,7 @@ static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const 
                 columns_up<R, V>(rows + g, st.group, g, st, last ? cut : 0);
                 // Its units are exchanged once its last column is done.
                 if (last && ends)
-                    laid_column_up<R>(rows, h, h - lanes, to_last, layout);
+                    laid_column_up<R>(rows, h, h - lanes, st.to[((h - lanes) >> st.condition_bit) & 1], layout);
                 if (st.exchanges != 0)
                     for (long long c = g; c < g + st.group; c += st.tile)
                         exchange_units<V>(rows + c, st);
@@ -364,8 +358,12 @@ static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const 
         }
         return;
     }
-    if (ends)
-        laid_column_up<R>(last_rows, h, h - lanes, to_last, layout);
+    // The plain and halved steps' last column, with the rows each register goes to in those steps.
+    if (ends) {
+        const rows_apart<R> apart(h);
+        const rows_exchanged<R> set(h, 1);
+        laid_column_up<R>(last_rows, h, h - lanes, st.plain ? apart.offset : set.offset, layout);
+    }
 }
 
 // The whole network on n real samples, n >= moving_shortest, as fwht_lanes cuts it.

@@ -146,7 +146,8 @@ static QUELT_INLINE void last_pass(const sample_of<V>* data, sample_of<V>* resul
     for (long long g = first; g < end; g += group)
         last_pass_group_at<R, V, Order, width>(data + g, result + g, ((at + g) & group) != 0);
     if (end != total && end >= first)
-        last_pass_group_at<R, V, Order, width, true>(data + end, result + end, ((at + end) & group) != 0, &layout, held);
+        last_pass_group_at<R, V, Order, width, true>(data + end, result + end, ((at + end) & group) != 0, &layout,
+            held);
 }
 
 // The tiles are taken in blocks that read whole pages of input and write whole pages of output, so
@@ -357,8 +358,10 @@ static QUELT_INLINE void relabelled_passes(sample_of<V>* out, long long n, int r
     const pass_plan plan = plan_passes<sample_of<V>>(__builtin_ctzll(static_cast<unsigned long long>(group)),
         k - bits_of(run));
 
-    // Interleaved samples are whole pairs of lanes, and their vectors never straddle a line.
-    const column_layout<V> layout = width == 1 ? layout_of<V>(out, n) : column_layout<V> {out, nullptr, out};
+    // Interleaved samples are whole pairs of lanes, and their vectors never straddle a line; only
+    // wide vectors are ever laid out half a vector on.
+    constexpr bool may_be_laid = width == 1 && is_wide<V>();
+    const column_layout<V> layout = may_be_laid ? layout_of<V>(out, n) : column_layout<V> {out, nullptr, out};
     sample_of<V>* const data = layout.base;
     alignas(32) sample_of<V> held[vector_shape<V>::lanes] = {};
     const long long leaf = 1LL << plan.leaf_bits;
@@ -369,15 +372,15 @@ static QUELT_INLINE void relabelled_passes(sample_of<V>* out, long long n, int r
             if (!in_leaf && f % size != 0)
                 continue;
             with_radix(1LL << plan.radix_bits[s], [&](auto r) QUELT_INLINE_LAMBDA {
-                stages_down<decltype(r)::value, V, Order, width == 1 && is_wide<V>()>(data + f, in_leaf ? leaf : size,
-                    size, f, layout);
+                stages_down<decltype(r)::value, V, Order, may_be_laid>(data + f, in_leaf ? leaf : size, size, f,
+                    layout);
             });
         }
         with_radix(group / lanes, [&](auto r) QUELT_INLINE_LAMBDA {
             last_pass<decltype(r)::value, V, Order, width>(data + f, out + f, leaf, f, values, layout, held);
         });
     }
-    if constexpr (is_wide<V>()) {
+    if constexpr (may_be_laid) {
         if (layout.last != nullptr) {
             typename vector_shape<V>::half first;
             load_lanes(first, held);
