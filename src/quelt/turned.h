@@ -146,16 +146,41 @@ static QUELT_INLINE void group_turned(const sample_of<V>* natural, sample_of<V>*
 
 // Every group of a column of 2^k samples in `natural`, R rows apart, with the step's butterflies or,
 // R = L, none: the column's natural coefficients turned as they stand. n > 8L leaves h > L, so there
-// are at least two groups.
+// are at least two groups, and the groups go two at a time, even parity then odd, so that every
+// lane reversal is known when the code is written.
+//
+// A group reads half a line of each row, and the group that reads the other half is the one whose
+// column differs in the lowest bit, which the reversal makes the top bit of the group's number: g
+// ^ G/2 in dyadic order, and g ^ (G - 1) in sequency order, where the Gray code spreads that bit
+// down and so also flips the parity. A buffer larger than the first-level cache does not keep a
+// line there between groups far apart in the order of the results' places, so its groups go in
+// those pairs instead and every line is read whole once (the last step of 2^13 doubles then costs a
+// tenth less); a smaller one keeps that order, whose stores run through the result in streams.
 template <int R, typename V, ordering Order, bool butterflies>
 static QUELT_INLINE void groups_turned(const sample_of<V>* natural, sample_of<V>* out, int k)
 {
     constexpr int lane_bits = bits_of(vector_shape<V>::lanes);
     const int mid = k - 2 * lane_bits, group_bits = k - bits_of(R) - lane_bits;
-    const long long h = 1LL << (k - bits_of(R));
-    for (long long g = 0; g < 1LL << group_bits; g += 2) {
-        group_turned<R, V, Order, butterflies, 0>(natural, out, g, h, mid, group_bits);
-        group_turned<R, V, Order, butterflies, 1>(natural, out, g + 1, h, mid, group_bits);
+    const long long h = 1LL << (k - bits_of(R)), groups = 1LL << group_bits;
+    // Every buffer larger than 4 KiB ends in a step of 8 rows; the other steps keep only the one
+    // order's code.
+    const bool paired = R == 8 && butterflies && R * h * static_cast<long long>(sizeof(sample_of<V>)) >
+        static_cast<long long>(processor_caches.first);
+    if (!paired) {
+        for (long long g = 0; g < groups; g += 2) {
+            group_turned<R, V, Order, butterflies, 0>(natural, out, g, h, mid, group_bits);
+            group_turned<R, V, Order, butterflies, 1>(natural, out, g + 1, h, mid, group_bits);
+        }
+        return;
+    }
+    if constexpr (R != 8 || !butterflies)
+        return;
+    // Paired, an odd t is the odd one of its pair.
+    const long long partner = swaps_pairs(Order) ? groups - 1 : groups / 2;
+    for (long long t = 0; t < groups / 2; ++t) {
+        const long long even = (t & 1) != 0 ? t ^ partner : t;
+        group_turned<R, V, Order, butterflies, 0>(natural, out, even, h, mid, group_bits);
+        group_turned<R, V, Order, butterflies, 1>(natural, out, even ^ partner, h, mid, group_bits);
     }
 }
 
@@ -189,7 +214,8 @@ template <typename V, ordering Order, bool Ahead>
 static QUELT_INLINE void fwht_turned_buffered(const sample_of<V>* in, sample_of<V>* out, long long n,
     const sample_of<V>* next)
 {
-    alignas(32) sample_of<V> natural[turned_bytes / sizeof(sample_of<V>)];
+    // Lines, not vectors: each of its lines is read whole by a pair of groups.
+    alignas(64) sample_of<V> natural[turned_bytes / sizeof(sample_of<V>)];
     fwht_lanes<V>(in, natural, n, turned_into<V, Order, Ahead>{out, next});
 }
 
