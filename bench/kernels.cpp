@@ -1,7 +1,7 @@
 // The transform of one column alone, n = 2^1 ... 2^24, in each order, through the kernels' interface
 // in the module's own object: the plain loops, the column the plan gives (the module's own path), the
 // same plan without wide vectors, and for sequency and dyadic order the plan of a call from memory
-// (the moving passes beyond 64 KiB), in nanoseconds per butterfly, with the ratio to the plain loops
+// (the moving passes beyond 128 KiB), in nanoseconds per butterfly, with the ratio to the plain loops
 // and, for sequency and dyadic order, the time as a multiple of natural order's; and the planned
 // column on single samples (the forms named ..._single), as a multiple of the same form on doubles;
 // all measured in the same run. Then a 4096 x 4096 matrix on 1 ... all threads beside a copy of its

@@ -400,16 +400,16 @@ TEST(Plan, EachLengthTakesTheNetworkOfTheTable)
     const quelt::cache_sizes zen3 = {32ULL << 10, 512ULL << 10, 32ULL << 20};
     const quelt::cache_sizes larger = {48ULL << 10, 1ULL << 20, 32ULL << 20};
     const quelt::cache_sizes assumed = {32ULL << 10, 512ULL << 10, 8ULL << 20};
-    // A second-level cache too small to hold a turned column of 64 KiB with its buffer and result.
+    // A second-level cache too small to hold a turned column of 128 KiB with its buffer and result.
     const quelt::cache_sizes small = {32ULL << 10, 256ULL << 10, 4ULL << 20};
     const plan_row table[] = {
         //                                                   k: 1   5    10   15   20  24
-        {"32 KiB / 512 KiB / 32 MiB", zen3, false, "sstttttttttttrRRRRRmmmmm"},
-        {"48 KiB / 1 MiB / 32 MiB", larger, false, "sstttttttttttrRRRRRmmmmm"},
-        {"the assumed 32 KiB / 512 KiB / 8 MiB", assumed, false, "sstttttttttttrRRRmmmmmmm"},
-        {"32 KiB / 512 KiB / 32 MiB, from memory", zen3, true, "sstttttttttttmmmmmmmmmmm"},
-        {"the assumed caches, from memory", assumed, true, "sstttttttttttmmmmmmmmmmm"},
-        {"32 KiB / 256 KiB / 4 MiB", small, false, "ssttttttttttrrRRmmmmmmmm"},
+        {"32 KiB / 512 KiB / 32 MiB", zen3, false, "ssttttttttttttRRRRRmmmmm"},
+        {"48 KiB / 1 MiB / 32 MiB", larger, false, "ssttttttttttttRRRRRmmmmm"},
+        {"the assumed 32 KiB / 512 KiB / 8 MiB", assumed, false, "ssttttttttttttRRRmmmmmmm"},
+        {"32 KiB / 512 KiB / 32 MiB, from memory", zen3, true, "ssttttttttttttmmmmmmmmmm"},
+        {"the assumed caches, from memory", assumed, true, "ssttttttttttttmmmmmmmmmm"},
+        {"32 KiB / 256 KiB / 4 MiB", small, false, "sstttttttttttrRRmmmmmmmm"},
     };
     for (const plan_row& r : table) {
         std::string planned;

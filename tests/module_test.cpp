@@ -595,12 +595,12 @@ TEST(Matrix, EveryColumnEqualsThatColumnAlone)
 }
 
 // 48 MiB of samples, more than half of any last-level cache, come from memory, and there the ordered
-// transforms take other passes than a column alone, which the caches hold: columns of 64 KiB and
+// transforms take other passes than a column alone, which the caches hold: columns of 128 KiB and
 // less turned through a buffer and fetched ahead, longer ones moving the nodes.
 TEST(Matrix, ColumnsFromMemoryEqualThoseColumnsAlone)
 {
     SKIP_UNDER_SLOW_RUNNER("48 MiB of samples");
-    expect_every_column_as_alone({{1024, 6144}, {4096, 1536}, {8192, 768}, {16384, 384}});
+    expect_every_column_as_alone({{1024, 6144}, {4096, 1536}, {16384, 384}, {32768, 192}});
 }
 
 TEST(Matrix, NdArrayIsRowsByTheProductOfTheRest)

@@ -8,18 +8,20 @@
 namespace quelt {
 
 // Columns up to turned_most bytes are turned (natural order's network, then its coefficients turned
-// into place), wherever they come from: in the caches and from memory the turn costs less than the
-// relabelled passes and than the moving passes. Its rule: the input, the natural network's buffer and
-// the result together take at most half the second-level cache, which holds them through the turn.
-// The turned network's buffer on the stack is turned_bytes long, which also bounds a thread's stack
-// use, so from 384 KiB of second-level cache on the buffer sets the bound. Below turned_least the
-// next column would be too short for the moving passes.
-static const unsigned long long turned_bytes = 64 << 10, turned_least = 16 << 10;
+// into place), wherever they come from: in the caches the turn costs no more than the relabelled
+// passes, and from memory far less than the moving passes. Its rule: the input, the natural network's
+// buffer and the result together fit the second-level cache, which holds them through the turn
+// (columns of 128 KiB on a cache of 512 KiB: sequency order 1.23-1.27 times natural order against
+// 1.28-1.32 relabelled, and from memory 1.29-1.32 against 1.72-1.74 moving). The turned network's
+// buffer on the stack is turned_bytes long, which also bounds a thread's stack use, so from 384 KiB
+// of second-level cache on the buffer sets the bound. Below turned_least the next column would be
+// too short for the moving passes.
+static const unsigned long long turned_bytes = 128 << 10, turned_least = 16 << 10;
 
 static unsigned long long turned_most(const cache_sizes& caches)
 {
     unsigned long long most = turned_bytes;
-    while (most > turned_least && 3 * most > caches.second / 2)
+    while (most > turned_least && 3 * most > caches.second)
         most /= 2;
     return most;
 }

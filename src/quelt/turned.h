@@ -10,7 +10,7 @@ namespace quelt {
 
 // ---- Short columns: natural order, then turned on their side --------------------------------------
 //
-// Up to 64 KiB a column and its coefficients stay in the first- and second-level caches, and the
+// Up to 128 KiB a column and its coefficients stay in the first- and second-level caches, and the
 // cheapest relabelling is none: natural order's fast network, whose nodes hold the relabelled network's values,
 // then each coefficient moved to its place in registers. From memory, the same path reads and writes
 // lines in order. With L lanes a vector, L = 2^l, and n = 2^k
