@@ -214,8 +214,11 @@ template <typename V, ordering Order, bool Ahead>
 static QUELT_INLINE void fwht_turned_buffered(const sample_of<V>* in, sample_of<V>* out, long long n,
     const sample_of<V>* next)
 {
-    // Lines, not vectors: each of its lines is read whole by a pair of groups.
-    alignas(64) sample_of<V> natural[turned_bytes / sizeof(sample_of<V>)];
+    // The column's own samples, at most turned_bytes, not a frame of that bound: every call would
+    // touch all of its pages, which Windows probes one by one, and a column of 64 samples cost half
+    // as much again. Aligned to lines, since each line is read whole by a pair of groups.
+    sample_of<V>* const natural =
+        static_cast<sample_of<V>*>(__builtin_alloca_with_align(n * sizeof(sample_of<V>), 64 * 8));
     fwht_lanes<V>(in, natural, n, turned_into<V, Order, Ahead>{out, next});
 }
 
