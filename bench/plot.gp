@@ -23,6 +23,6 @@ plot rows("natural", "plain") using (n(stringcolumn(3))):(1 / $5) with linespoin
 set title "sequency and dyadic order"
 plot rows("sequency", "plain") using (n(stringcolumn(3))):(1 / $5) with linespoints title "plain loops: butterfly, then gather", \
      rows("sequency", "natural") using (n(stringcolumn(3))):(1 / $5) with linespoints title "natural order, dispatched", \
-     rows("sequency", "fast") using (n(stringcolumn(3))):(1 / $5) with linespoints title "sequency, relabelled network", \
-     rows("dyadic", "fast") using (n(stringcolumn(3))):(1 / $5) with linespoints title "dyadic, relabelled network"
+     rows("sequency", "fast") using (n(stringcolumn(3))):(1 / $5) with linespoints title "sequency, the plan's network", \
+     rows("dyadic", "fast") using (n(stringcolumn(3))):(1 / $5) with linespoints title "dyadic, the plan's network"
 unset multiplot
