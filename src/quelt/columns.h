@@ -24,9 +24,20 @@ QUELT_TARGET void natural_interleaved(const T* in, T* out, long long n, const T*
 // they changed the order in which g++ gave the operands of those columns' sums, and so which of two
 // NaNs of opposite signs a sum passes on; and the register forms need no frame as large as the buffer.
 template <ordering Order, bool Ahead, typename T>
+__attribute__((noinline)) QUELT_TARGET void turned_through(const T* in, T* natural, T* out, long long n, const T* next)
+{
+    fwht_turned_buffered<vector<T>, Order, Ahead>(in, natural, out, n, next);
+}
+
+// The buffer is the column's own samples on the stack, at most turned_bytes, not a frame of that
+// bound: every call would touch all of its pages, which Windows probes one by one, and a column of
+// 64 samples cost half as much again. It is made here and the network run in a function of its own,
+// since a variable frame takes a register from the network's loops (3 % at 2^9 … 2^11).
+template <ordering Order, bool Ahead, typename T>
 __attribute__((noinline)) QUELT_TARGET void turned_buffered(const T* in, T* out, long long n, const T* next)
 {
-    fwht_turned_buffered<vector<T>, Order, Ahead>(in, out, n, next);
+    T* const natural = static_cast<T*>(__builtin_alloca_with_align(n * sizeof(T), 64 * 8));
+    turned_through<Order, Ahead>(in, natural, out, n, next);
 }
 
 // Sequency or dyadic order, 8 <= n, n samples of at most turned_bytes: natural order's network in

@@ -14,8 +14,8 @@ namespace quelt {
 // (columns of 128 KiB on a cache of 512 KiB: sequency order 1.23-1.27 times natural order against
 // 1.28-1.32 relabelled, and from memory 1.29-1.32 against 1.72-1.74 moving). The turned network's
 // buffer on the stack is the column's own length, at most turned_bytes, which also bounds a thread's
-// stack use, so from 384 KiB of second-level cache on the buffer sets the bound. Below turned_least the next column would be
-// too short for the moving passes.
+// stack use, so from 384 KiB of second-level cache on the buffer sets the bound. Below turned_least
+// the next column would be too short for the moving passes.
 static const unsigned long long turned_bytes = 128 << 10, turned_least = 16 << 10;
 
 static unsigned long long turned_most(const cache_sizes& caches)

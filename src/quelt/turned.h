@@ -164,23 +164,21 @@ static QUELT_INLINE void groups_turned(const sample_of<V>* natural, sample_of<V>
     const long long h = 1LL << (k - bits_of(R)), groups = 1LL << group_bits;
     // Every buffer larger than 4 KiB ends in a step of 8 rows; the other steps keep only the one
     // order's code.
-    const bool paired = R == 8 && butterflies && R * h * static_cast<long long>(sizeof(sample_of<V>)) >
-        static_cast<long long>(processor_caches.first);
-    if (!paired) {
-        for (long long g = 0; g < groups; g += 2) {
-            group_turned<R, V, Order, butterflies, 0>(natural, out, g, h, mid, group_bits);
-            group_turned<R, V, Order, butterflies, 1>(natural, out, g + 1, h, mid, group_bits);
+    if constexpr (R == 8 && butterflies) {
+        if (R * h * static_cast<long long>(sizeof(sample_of<V>)) > static_cast<long long>(processor_caches.first)) {
+            // An odd t is the odd one of its pair.
+            const long long partner = swaps_pairs(Order) ? groups - 1 : groups / 2;
+            for (long long t = 0; t < groups / 2; ++t) {
+                const long long even = (t & 1) != 0 ? t ^ partner : t;
+                group_turned<R, V, Order, butterflies, 0>(natural, out, even, h, mid, group_bits);
+                group_turned<R, V, Order, butterflies, 1>(natural, out, even ^ partner, h, mid, group_bits);
+            }
+            return;
         }
-        return;
     }
-    if constexpr (R != 8 || !butterflies)
-        return;
-    // Paired, an odd t is the odd one of its pair.
-    const long long partner = swaps_pairs(Order) ? groups - 1 : groups / 2;
-    for (long long t = 0; t < groups / 2; ++t) {
-        const long long even = (t & 1) != 0 ? t ^ partner : t;
-        group_turned<R, V, Order, butterflies, 0>(natural, out, even, h, mid, group_bits);
-        group_turned<R, V, Order, butterflies, 1>(natural, out, even ^ partner, h, mid, group_bits);
+    for (long long g = 0; g < groups; g += 2) {
+        group_turned<R, V, Order, butterflies, 0>(natural, out, g, h, mid, group_bits);
+        group_turned<R, V, Order, butterflies, 1>(natural, out, g + 1, h, mid, group_bits);
     }
 }
 
@@ -209,16 +207,12 @@ struct turned_into {
 };
 
 
-// More than 8 vectors: natural order's network into a buffer on the stack, its last step turned.
+// More than 8 vectors: natural order's network into `natural`, a buffer of n samples aligned to lines
+// (each of its lines is read whole by a pair of groups), its last step turned into out.
 template <typename V, ordering Order, bool Ahead>
-static QUELT_INLINE void fwht_turned_buffered(const sample_of<V>* in, sample_of<V>* out, long long n,
-    const sample_of<V>* next)
+static QUELT_INLINE void fwht_turned_buffered(const sample_of<V>* in, sample_of<V>* natural, sample_of<V>* out,
+    long long n, const sample_of<V>* next)
 {
-    // The column's own samples, at most turned_bytes, not a frame of that bound: every call would
-    // touch all of its pages, which Windows probes one by one, and a column of 64 samples cost half
-    // as much again. Aligned to lines, since each line is read whole by a pair of groups.
-    sample_of<V>* const natural =
-        static_cast<sample_of<V>*>(__builtin_alloca_with_align(n * sizeof(sample_of<V>), 64 * 8));
     fwht_lanes<V>(in, natural, n, turned_into<V, Order, Ahead>{out, next});
 }
 
