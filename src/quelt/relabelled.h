@@ -292,8 +292,10 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
     // One tile's rows end to end: the buffer then takes the same number of lines in every set of the
     // first-level cache. Rows of two tiles, a tile in each half of every row, would put a tile's lines
     // in half the sets, twice as many in each: every way of a 32 KiB cache of 8 ways for doubles in
-    // tiles of 32, none left for the runs and the result.
-    T buffer[run * Tile];
+    // tiles of 32, none left for the runs and the result. Aligned to a line in so many words: g++ for
+    // 64-bit Windows lays a plain array of this size 16 bytes past a 32-byte boundary, where every
+    // other wide vector in it straddles two lines (sequency order 10 % dearer there).
+    alignas(64) T buffer[run * Tile];
     for (long long j = 0; j < tiles; ++j) {
         const long long q = Tile * grouped_tile(j, bits, bottom, top);
         if (prefetching && j + ahead < tiles)
