@@ -4,8 +4,11 @@
 // (the moving passes beyond 128 KiB), in nanoseconds per butterfly, with the ratio to the plain loops
 // and, for sequency and dyadic order, the time as a multiple of natural order's; and the planned
 // column on single samples (the forms named ..._single), as a multiple of the same form on doubles;
-// all measured in the same run. Then a 4096 x 4096 matrix on 1 ... all threads beside a copy of its
-// 128 MiB, the least any transform of it could cost.
+// all measured in the same run. Sequency and dyadic order also set the plan without wide vectors
+// beside natural order's without them (natural_two_lanes), and Octave's interleaved complex columns
+// beside natural order's of them (natural_interleaved, interleaved), each form's butterflies counted
+// on real values. Then a 4096 x 4096 matrix on 1 ... all threads beside a copy of its 128 MiB, the
+// least any transform of it could cost.
 //
 // --caches=FIRST,SECOND,LAST (bytes, or with K or M) plans every column for those caches instead of
 // the processor's: the plan is a pure function of them, so one processor can measure another's plan.
@@ -50,13 +53,16 @@ void plain_loops(const T* in, T* out, long long n)
 struct asking {
     vectors widest;
     long long call_samples; // 0: the column alone
+    int width = 1;          // 2: Octave's interleaved complex samples
 };
 
 template <typename T>
 quelt::column_function<T> planned(ordering order, long long n, const asking& a)
 {
-    const quelt::column_query query = {order, static_cast<int>(sizeof(T)), 1, n, a.call_samples > 0 ? a.call_samples : n};
-    return quelt::column_for<T>(quelt::plan_column(query, planned_caches, a.widest), order, 1);
+    const long long values = a.width * n;
+    const quelt::column_query query = {
+        order, static_cast<int>(sizeof(T)), a.width, n, a.call_samples > 0 ? a.call_samples : values};
+    return quelt::column_for<T>(quelt::plan_column(query, planned_caches, a.widest), order, a.width);
 }
 
 // Columns as a host allocates them once they are long: 16 bytes past a 64-byte boundary, where an
@@ -123,7 +129,7 @@ void transform(benchmark::State& state, ordering order, const form& f)
 {
     const int k = static_cast<int>(state.range(0));
     const long long n = 1LL << k;
-    column_pair<T> data(n);
+    column_pair<T> data(f.ask.width * n);
     const quelt::column_function<T> run = f.plain || f.copy ? nullptr : planned<T>(order, n, f.ask);
     for (auto _ : state) {
         if (f.plain)
@@ -138,7 +144,7 @@ void transform(benchmark::State& state, ordering order, const form& f)
         benchmark::DoNotOptimize(data.out);
         benchmark::ClobberMemory();
     }
-    state.counters["units"] = static_cast<double>(n / 2 * k);
+    state.counters["units"] = static_cast<double>(f.ask.width * (n / 2 * k));
 }
 
 // The columns of a 4096 x 4096 matrix split statically over a team of state.range(0) threads, as
@@ -166,21 +172,23 @@ void register_all()
         {"two_lanes", false, false, {vectors::narrow, 0}}, {"copy", false, true, {}}};
     const form relabelled[] = {{"plain", true, false, {}}, {"natural", false, false, {vectors::wide, 0}},
         {"fast", false, false, {vectors::wide, 0}}, {"from_memory", false, false, {vectors::wide, from_memory}},
-        {"two_lanes", false, false, {vectors::narrow, 0}}};
+        {"two_lanes", false, false, {vectors::narrow, 0}}, {"natural_two_lanes", false, false, {vectors::narrow, 0}},
+        {"interleaved", false, false, {vectors::wide, 0, 2}},
+        {"natural_interleaved", false, false, {vectors::wide, 0, 2}}};
     const struct {
         const char* name;
         ordering order;
         const form* forms;
         int count;
-    } families[] = {{"natural", ordering::natural, natural, 4}, {"sequency", ordering::sequency, relabelled, 5},
-        {"dyadic", ordering::dyadic, relabelled, 5}};
+    } families[] = {{"natural", ordering::natural, natural, 4}, {"sequency", ordering::sequency, relabelled, 8},
+        {"dyadic", ordering::dyadic, relabelled, 8}};
     for (const auto& family : families)
         for (int k = 1; k <= 24; ++k) {
             const std::string size = "/2^" + std::to_string(k);
             for (int i = 0; i < family.count; ++i) {
                 const form f = family.forms[i];
-                // A family's "natural" form is natural order's planned column, set beside the others.
-                const ordering order = std::string(f.name) == "natural" ? ordering::natural : family.order;
+                // A family's forms named natural... are natural order's planned columns, set beside the others.
+                const ordering order = std::string(f.name).rfind("natural", 0) == 0 ? ordering::natural : family.order;
                 benchmark::RegisterBenchmark((std::string(family.name) + "/" + f.name + size).c_str(),
                     [order, f](benchmark::State& s) { transform<double>(s, order, f); })
                     ->Arg(k);
