@@ -183,7 +183,7 @@ std::string row_name(const row& r)
 }
 
 // Every row the plan can tell apart: natural order and the plain networks do not look at the call's
-// size, and neither do interleaved samples, which never take the turned or moving networks.
+// size. Interleaved samples do, since their turned columns fetch ahead from memory.
 std::vector<row> rows()
 {
     std::vector<row> all;
@@ -193,7 +193,7 @@ std::vector<row> rows()
             for (vectors widest : {vectors::plain, vectors::narrow, vectors::wide})
                 for (int width : {1, 2})
                     for (bool from_memory : {false, true}) {
-                        if (from_memory && (order == ordering::natural || widest == vectors::plain || width == 2))
+                        if (from_memory && (order == ordering::natural || widest == vectors::plain))
                             continue;
                         for (int kind = 0; kind < kinds; ++kind)
                             all.push_back({widest, from_memory, order, width, single, kind});
@@ -215,6 +215,13 @@ void expect_the_row_at_every_length(const row& r)
             quelt::plan_column(query_of<T>(r.order, r.width, n, r.from_memory), quelt::processor_caches, r.widest);
         const quelt::column_function<T> run = quelt::column_for<T>(plan, r.order, r.width);
         ASSERT_NE(run, nullptr) << "no function for n = 2^" << k;
+        // A length whose column from memory runs the function it runs alone is that row's to test.
+        if (r.from_memory
+            && run
+                == quelt::column_for<T>(quelt::plan_column(query_of<T>(r.order, r.width, n, false),
+                                            quelt::processor_caches, r.widest),
+                    r.order, r.width))
+            continue;
         std::vector<T> x, expected;
         if (r.width == 1) {
             x = kind.make(rng, n);
@@ -444,8 +451,13 @@ TEST(Plan, TheVectorsAreTheWidestThatFitTheColumn)
         {ordering::sequency, 1, 32, true, network::turned, vectors::narrow},
         {ordering::sequency, 1, 64, true, network::turned, vectors::wide},
         {ordering::dyadic, 1, 8, false, network::turned, vectors::wide},
+        // Interleaved: turned from 64 samples up to 128 KiB of them, relabelled beyond.
         {ordering::sequency, 2, 32, false, network::plain, vectors::plain},
-        {ordering::sequency, 2, 64, false, network::relabelled, vectors::wide},
+        {ordering::sequency, 2, 64, false, network::turned, vectors::wide},
+        {ordering::dyadic, 2, 64, true, network::turned, vectors::wide},
+        {ordering::sequency, 2, 8192, false, network::turned, vectors::wide},
+        {ordering::sequency, 2, 16384, false, network::relabelled, vectors::wide},
+        {ordering::dyadic, 2, 16384, true, network::turned, vectors::wide},
     };
     for (const expected_vectors& e : table) {
         const column_plan plan = quelt::plan_column(

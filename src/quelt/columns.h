@@ -23,21 +23,21 @@ QUELT_TARGET void natural_interleaved(const T* in, T* out, long long n, const T*
 // The buffered columns are functions of their own. Inlined beside the columns held in registers,
 // they changed the order in which g++ gave the operands of those columns' sums, and so which of two
 // NaNs of opposite signs a sum passes on; and the register forms need no frame as large as the buffer.
-template <ordering Order, bool Ahead, typename T>
+template <ordering Order, bool Ahead, int width, typename T>
 __attribute__((noinline)) QUELT_TARGET void turned_through(const T* in, T* natural, T* out, long long n, const T* next)
 {
-    fwht_turned_buffered<vector<T>, Order, Ahead>(in, natural, out, n, next);
+    fwht_turned_buffered<vector<T>, Order, Ahead, width>(in, natural, out, n, next);
 }
 
 // The buffer is the column's own samples on the stack, at most turned_bytes, not a frame of that
 // bound: every call would touch all of its pages, which Windows probes one by one, and a column of
 // 64 samples cost half as much again. It is made here and the network run in a function of its own,
 // since a variable frame takes a register from the network's loops (3 % at 2^9 … 2^11).
-template <ordering Order, bool Ahead, typename T>
+template <ordering Order, bool Ahead, typename T, int width = 1>
 __attribute__((noinline)) QUELT_TARGET void turned_buffered(const T* in, T* out, long long n, const T* next)
 {
-    T* const natural = static_cast<T*>(__builtin_alloca_with_align(n * sizeof(T), 64 * 8));
-    turned_through<Order, Ahead>(in, natural, out, n, next);
+    T* const natural = static_cast<T*>(__builtin_alloca_with_align(width * n * sizeof(T), 64 * 8));
+    turned_through<Order, Ahead, width>(in, natural, out, n, next);
 }
 
 // Sequency or dyadic order, 8 <= n, n samples of at most turned_bytes: natural order's network in
@@ -48,6 +48,14 @@ QUELT_TARGET void turned(const T* in, T* out, long long n, const T* next)
 {
     if (!turned_in_registers<vector<T>, Order>(in, out, n))
         turned_buffered<Order, Ahead>(in, out, n, next);
+}
+
+// The same for n >= 64 interleaved samples of at most turned_bytes, whose turn takes each sample's
+// two values together; always through the buffer.
+template <ordering Order, bool Ahead, typename T>
+QUELT_TARGET void turned_interleaved(const T* in, T* out, long long n, const T* next)
+{
+    turned_buffered<Order, Ahead, T, 2>(in, out, n, next);
 }
 
 // The first pass is the same for both orders (the offsets carry the order); a function of its own,
@@ -97,6 +105,8 @@ constexpr column_functions<T> functions()
         {natural<T>, natural_interleaved<T>},
         {{turned<ordering::sequency, false, T>, turned<ordering::sequency, true, T>},
             {turned<ordering::dyadic, false, T>, turned<ordering::dyadic, true, T>}},
+        {{turned_interleaved<ordering::sequency, false, T>, turned_interleaved<ordering::sequency, true, T>},
+            {turned_interleaved<ordering::dyadic, false, T>, turned_interleaved<ordering::dyadic, true, T>}},
         {{relabelled<ordering::sequency, 32, T>, relabelled<ordering::sequency, 512 / sizeof(T), T>},
             {relabelled<ordering::dyadic, 32, T>, relabelled<ordering::dyadic, 512 / sizeof(T), T>}},
         {relabelled_interleaved<ordering::sequency, T>, relabelled_interleaved<ordering::dyadic, T>},

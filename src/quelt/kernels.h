@@ -18,6 +18,7 @@ template <typename T>
 struct column_functions {
     column_function<T> natural[2];
     column_function<T> turned[2][2];
+    column_function<T> turned_interleaved[2][2];
     column_function<T> relabelled[2][2];
     column_function<T> relabelled_interleaved[2];
     column_function<T> moving[2];
@@ -108,7 +109,8 @@ column_function<T> column_for(const column_plan& plan, ordering order, int width
     case network::natural:
         return f.natural[width - 1];
     case network::turned:
-        return f.turned[o][plan.fetches_ahead ? 1 : 0];
+        return width == 2 ? f.turned_interleaved[o][plan.fetches_ahead ? 1 : 0]
+                          : f.turned[o][plan.fetches_ahead ? 1 : 0];
     case network::relabelled:
         return width == 2 ? f.relabelled_interleaved[o] : f.relabelled[o][plan.tile == 32 ? 0 : 1];
     case network::moving:

@@ -248,6 +248,72 @@ static QUELT_INLINE void turn_lanes(lanes8f* w)
     reverse_lanes<Reversed>(w);
 }
 
+// The same turn on interleaved complex samples, a sample (two lanes, real part first) taken as one:
+// sample c of w[j] becomes sample j of w[c], and the flagged results have their samples, not their
+// lanes, in reverse order. A narrow vector of doubles holds one sample, which stays where it is.
+template <unsigned Reversed>
+static QUELT_INLINE void turn_samples(lanes2*)
+{
+}
+
+// Two samples a vector: the halves of the two vectors exchanged, a flagged result's taken the other
+// way round.
+template <unsigned Reversed, typename V>
+static QUELT_INLINE void turn_two_samples(V* w)
+{
+    const V a = w[0], b = w[1];
+    if constexpr ((Reversed & 1) != 0)
+        w[0] = QUELT_SHUFFLE(a, b, 4, 5, 0, 1);
+    else
+        w[0] = QUELT_SHUFFLE(a, b, 0, 1, 4, 5);
+    if constexpr ((Reversed & 2) != 0)
+        w[1] = QUELT_SHUFFLE(a, b, 6, 7, 2, 3);
+    else
+        w[1] = QUELT_SHUFFLE(a, b, 2, 3, 6, 7);
+}
+
+template <unsigned Reversed>
+static QUELT_INLINE void turn_samples(lanes4f* w)
+{
+    turn_two_samples<Reversed>(w);
+}
+
+#if defined(__x86_64__)
+template <unsigned Reversed>
+static QUELT_INLINE void turn_samples(lanes4* w)
+{
+    turn_two_samples<Reversed>(w);
+}
+
+// Four samples a vector: samples interleaved within the halves, then the halves.
+template <unsigned Reversed>
+static QUELT_INLINE void turn_samples(lanes8f* w)
+{
+    const lanes8f low01 = QUELT_SHUFFLE(w[0], w[1], 0, 1, 8, 9, 4, 5, 12, 13);
+    const lanes8f high01 = QUELT_SHUFFLE(w[0], w[1], 2, 3, 10, 11, 6, 7, 14, 15);
+    const lanes8f low23 = QUELT_SHUFFLE(w[2], w[3], 0, 1, 8, 9, 4, 5, 12, 13);
+    const lanes8f high23 = QUELT_SHUFFLE(w[2], w[3], 2, 3, 10, 11, 6, 7, 14, 15);
+    w[0] = QUELT_SHUFFLE(low01, low23, 0, 1, 2, 3, 8, 9, 10, 11);
+    w[1] = QUELT_SHUFFLE(high01, high23, 0, 1, 2, 3, 8, 9, 10, 11);
+    w[2] = QUELT_SHUFFLE(low01, low23, 4, 5, 6, 7, 12, 13, 14, 15);
+    w[3] = QUELT_SHUFFLE(high01, high23, 4, 5, 6, 7, 12, 13, 14, 15);
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c)
+        if (((Reversed >> c) & 1) != 0)
+            w[c] = QUELT_SHUFFLE(w[c], w[c], 6, 7, 4, 5, 2, 3, 0, 1);
+}
+#endif
+
+// The turn of samples of `width` values: lanes for real samples, pairs of lanes for interleaved ones.
+template <int width, unsigned Reversed, typename V>
+static QUELT_INLINE void turn_values(V* w)
+{
+    if constexpr (width == 1)
+        turn_lanes<Reversed>(w);
+    else
+        turn_samples<Reversed>(w);
+}
+
 // Runs of 8 samples turned on their side, one run per lane: lane l of y[t] is sample t of run[l].
 // Every register then holds one offset of several runs, in the order of their positions.
 static QUELT_INLINE void runs_on_side(const double* const* run, lanes2* y)

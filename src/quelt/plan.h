@@ -91,15 +91,18 @@ column_plan plan_column(const column_query& query, const cache_sizes& caches, ve
             plan = {network::natural, fitting, false, 0};
         return plan;
     }
-    // Sequency and dyadic order of interleaved samples: the relabelled network from 64 samples on,
-    // where a first pass has a tile of 8 runs of 8.
+    const bool call_from_memory =
+        from_memory(static_cast<unsigned long long>(query.call_samples) * query.sample_bytes, caches);
+    // Sequency and dyadic order of interleaved samples, from 64 samples on: turned as real columns
+    // are, each sample's two values turned together, and beyond that the relabelled network, whose
+    // first pass has a tile of 8 runs of 8.
     if (query.width == 2) {
-        if (n >= 64)
+        if (n >= 64 && bytes <= turned_most(caches))
+            plan = {network::turned, widest, call_from_memory, 0};
+        else if (n >= 64)
             plan = {network::relabelled, widest, false, 8};
         return plan;
     }
-    const bool call_from_memory =
-        from_memory(static_cast<unsigned long long>(query.call_samples) * query.sample_bytes, caches);
     if (bytes <= turned_most(caches)) {
         plan.path = network::turned;
         plan.with = widest == vectors::wide && turns(n, wide) ? vectors::wide : vectors::narrow;

@@ -45,14 +45,16 @@ static constexpr unsigned reversed_results()
 // vector position (rev c, rev b) in dyadic order, and at the inverse Gray code of that in sequency
 // order. `at` is where the block's results go among the 2^mid of each c: rev_mid(b) in dyadic order,
 // gray_inverse(rev_mid b) in sequency order; a c of odd parity there takes every bit of it flipped.
-template <typename V, ordering Order, bool odd_block>
+// Interleaved samples (width 2) turn whole samples, L/2 of them a vector; a vector's place still
+// counts its L values.
+template <typename V, ordering Order, bool odd_block, int width = 1>
 static QUELT_INLINE void store_turned(V* w, sample_of<V>* out, int mid, long long at)
 {
-    constexpr int lanes = vector_shape<V>::lanes, lane_bits = bits_of(lanes);
-    turn_lanes<reversed_results<lanes, Order, odd_block>()>(w);
+    constexpr int lanes = vector_shape<V>::lanes, turned = lanes / width, lane_bits = bits_of(turned);
+    turn_values<width, reversed_results<turned, Order, odd_block>()>(w);
     const long long flipped = at ^ ((1LL << mid) - 1);
 #pragma GCC unroll 8
-    for (int c = 0; c < lanes; ++c) {
+    for (int c = 0; c < turned; ++c) {
         const long long top = reversed_bits(c, lane_bits);
         const long long p = swaps_pairs(Order) ? gray_inverse(top) << mid | ((gray_inverse(c) & 1) != 0 ? flipped : at)
                                                : top << mid | at;
@@ -113,10 +115,10 @@ static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out)
 // few ascending and descending streams, which the processor fetches ahead where the result is not in
 // the caches. The parity of gray(at) is that of at, and g's lowest bit enters q's, so the groups go
 // in pairs, even g then odd, and every lane reversal is known when the code is written.
-template <int R, typename V, ordering Order, int odd_group, int q = 0>
+template <int R, typename V, ordering Order, int odd_group, int width, int q = 0>
 static QUELT_INLINE void store_group_turned(const V* x, sample_of<V>* out, int mid, long long at)
 {
-    constexpr int lanes = vector_shape<V>::lanes, lane_bits = bits_of(lanes), low = bits_of(R) - lane_bits;
+    constexpr int lanes = vector_shape<V>::lanes / width, lane_bits = bits_of(lanes), low = bits_of(R) - lane_bits;
     constexpr int top_of_low = low > 0 ? odd_group << (low - 1) : 0;
     constexpr int m = reversed_bits(swaps_pairs(Order) ? (q ^ (q >> 1) ^ top_of_low) : q, low);
     constexpr bool odd = swaps_pairs(Order) && ((low > 0 ? q : odd_group) & 1) != 0;
@@ -124,16 +126,16 @@ static QUELT_INLINE void store_group_turned(const V* x, sample_of<V>* out, int m
 #pragma GCC unroll 8
     for (int j = 0; j < lanes; ++j)
         w[j] = x[(turned_row<lane_bits, Order>(j) << low) | m];
-    store_turned<V, Order, odd>(w, out, mid, at + q);
+    store_turned<V, Order, odd, width>(w, out, mid, at + q);
     if constexpr (q + 1 < 1 << low)
-        store_group_turned<R, V, Order, odd_group, q + 1>(x, out, mid, at);
+        store_group_turned<R, V, Order, odd_group, width, q + 1>(x, out, mid, at);
 }
 
-template <int R, typename V, ordering Order, bool butterflies, int odd_group>
+template <int R, typename V, ordering Order, bool butterflies, int odd_group, int width>
 static QUELT_INLINE void group_turned(const sample_of<V>* natural, sample_of<V>* out, long long g, long long h,
     int mid, int group_bits)
 {
-    constexpr int lanes = vector_shape<V>::lanes, low = bits_of(R) - bits_of(lanes);
+    constexpr int lanes = vector_shape<V>::lanes, low = bits_of(R) - bits_of(lanes / width);
     const long long i = lanes * (bitreverse16(swaps_pairs(Order) ? g ^ (g >> 1) : g) >> (16 - group_bits));
     V x[R];
 #pragma GCC unroll 8
@@ -141,7 +143,7 @@ static QUELT_INLINE void group_turned(const sample_of<V>* natural, sample_of<V>*
         load_lanes(x[m], natural + i + m * h);
     if constexpr (butterflies)
         butterflies_up<R>(x);
-    store_group_turned<R, V, Order, odd_group>(x, out, mid, g << low);
+    store_group_turned<R, V, Order, odd_group, width>(x, out, mid, g << low);
 }
 
 // Every group of a column of 2^k samples in `natural`, R rows apart, with the step's butterflies or,
@@ -156,11 +158,14 @@ static QUELT_INLINE void group_turned(const sample_of<V>* natural, sample_of<V>*
 // line there between groups far apart in the order of the results' places, so its groups go in
 // those pairs instead and every line is read whole once (the last step of 2^13 doubles then costs a
 // tenth less); a smaller one keeps that order, whose stores run through the result in streams.
-template <int R, typename V, ordering Order, bool butterflies>
+//
+// k counts the column's values. Interleaved samples are turned as whole samples: the turn's index
+// bits are the samples', one fewer, and its lanes half the vector's.
+template <int R, typename V, ordering Order, bool butterflies, int width = 1>
 static QUELT_INLINE void groups_turned(const sample_of<V>* natural, sample_of<V>* out, int k)
 {
-    constexpr int lane_bits = bits_of(vector_shape<V>::lanes);
-    const int mid = k - 2 * lane_bits, group_bits = k - bits_of(R) - lane_bits;
+    constexpr int lane_bits = bits_of(vector_shape<V>::lanes), width_bits = bits_of(width);
+    const int mid = k - width_bits - 2 * (lane_bits - width_bits), group_bits = k - bits_of(R) - lane_bits;
     const long long h = 1LL << (k - bits_of(R)), groups = 1LL << group_bits;
     // Every buffer larger than 4 KiB ends in a step of 8 rows; the other steps keep only the one
     // order's code.
@@ -170,15 +175,15 @@ static QUELT_INLINE void groups_turned(const sample_of<V>* natural, sample_of<V>
             const long long partner = swaps_pairs(Order) ? groups - 1 : groups / 2;
             for (long long t = 0; t < groups / 2; ++t) {
                 const long long even = (t & 1) != 0 ? t ^ partner : t;
-                group_turned<R, V, Order, butterflies, 0>(natural, out, even, h, mid, group_bits);
-                group_turned<R, V, Order, butterflies, 1>(natural, out, even ^ partner, h, mid, group_bits);
+                group_turned<R, V, Order, butterflies, 0, width>(natural, out, even, h, mid, group_bits);
+                group_turned<R, V, Order, butterflies, 1, width>(natural, out, even ^ partner, h, mid, group_bits);
             }
             return;
         }
     }
     for (long long g = 0; g < groups; g += 2) {
-        group_turned<R, V, Order, butterflies, 0>(natural, out, g, h, mid, group_bits);
-        group_turned<R, V, Order, butterflies, 1>(natural, out, g + 1, h, mid, group_bits);
+        group_turned<R, V, Order, butterflies, 0, width>(natural, out, g, h, mid, group_bits);
+        group_turned<R, V, Order, butterflies, 1, width>(natural, out, g + 1, h, mid, group_bits);
     }
 }
 
@@ -186,7 +191,7 @@ static QUELT_INLINE void groups_turned(const sample_of<V>* natural, sample_of<V>
 // fetching far enough ahead by itself. The column a thread takes next, when its caller names it, is
 // fetched during this one's last leaf, as the next leaf of the same column would be: without it every
 // column's first leaf would wait for memory (doc/performance.md has the figures).
-template <typename V, ordering Order, bool Ahead>
+template <typename V, ordering Order, bool Ahead, int width = 1>
 struct turned_into {
     static constexpr bool turns = true, fetches_ahead = Ahead;
     sample_of<V>* out;
@@ -195,25 +200,25 @@ struct turned_into {
     template <int R>
     QUELT_INLINE void step(sample_of<V>* natural, long long h) const
     {
-        constexpr int lanes = vector_shape<V>::lanes;
+        constexpr int turned = vector_shape<V>::lanes / width;
         const int k = bits_of(R) + __builtin_ctzll(static_cast<unsigned long long>(h));
-        if constexpr (R < lanes) {
+        if constexpr (R < turned) {
             // Too few rows to hold a block: the step in place, then the buffer turned as it stands.
             stages_up<R, V>(natural, R * h, h);
-            groups_turned<lanes, V, Order, false>(natural, out, k);
+            groups_turned<turned, V, Order, false, width>(natural, out, k);
         } else
-            groups_turned<R, V, Order, true>(natural, out, k);
+            groups_turned<R, V, Order, true, width>(natural, out, k);
     }
 };
 
 
 // More than 8 vectors: natural order's network into `natural`, a buffer of n samples aligned to lines
 // (each of its lines is read whole by a pair of groups), its last step turned into out.
-template <typename V, ordering Order, bool Ahead>
+template <typename V, ordering Order, bool Ahead, int width = 1>
 static QUELT_INLINE void fwht_turned_buffered(const sample_of<V>* in, sample_of<V>* natural, sample_of<V>* out,
     long long n, const sample_of<V>* next)
 {
-    fwht_lanes<V>(in, natural, n, turned_into<V, Order, Ahead>{out, next});
+    fwht_lanes<V, width>(in, natural, width * n, turned_into<V, Order, Ahead, width>{out, next});
 }
 
 // A column of up to 8 vectors, n >= 8, turned in registers; false for a longer one, which goes
