@@ -95,12 +95,12 @@ column_plan plan_column(const column_query& query, const cache_sizes& caches, ve
         from_memory(static_cast<unsigned long long>(query.call_samples) * query.sample_bytes, caches);
     // Sequency and dyadic order of interleaved samples, from 64 samples on: turned as real columns
     // are, each sample's two values turned together, and beyond that the relabelled network, whose
-    // first pass has a tile of 8 runs of 8.
+    // first pass takes runs of 8 samples in tiles of rows of 512 bytes.
     if (query.width == 2) {
         if (n >= 64 && bytes <= turned_most(caches))
             plan = {network::turned, widest, call_from_memory, 0};
         else if (n >= 64)
-            plan = {network::relabelled, widest, false, 8};
+            plan = {network::relabelled, widest, false, 512 / (2 * query.sample_bytes)};
         return plan;
     }
     if (bytes <= turned_most(caches)) {

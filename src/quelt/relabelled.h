@@ -195,22 +195,23 @@ struct tile_runs {
 
 // Interleaved samples: a pair vector is one whole sample, so the runs need no turning on their
 // side. The eight samples of each run are eight registers, the three stages are butterflies between
-// them, and offset t of run c goes to position offset[t] + rev_3(c) of the line.
-template <typename P>
+// them, and offset t of the run that fills position c of the tile goes to position offset[t] + c of
+// the line.
+template <typename P, int Tile>
 static QUELT_INLINE void first_pass_tile_interleaved(const sample_of<P>* runs, long long apart, sample_of<P>* line,
     const long long* offset)
 {
-    static const int reversed3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-#pragma GCC unroll 8
-    for (int c = 0; c < 8; ++c) {
+    static constexpr tile_runs<Tile> order;
+#pragma GCC unroll 1
+    for (int c = 0; c < Tile; ++c) {
         P y[8];
 #pragma GCC unroll 8
         for (int t = 0; t < 8; ++t)
-            load_lanes(y[t], runs + 2 * (c * apart + t));
+            load_lanes(y[t], runs + 2 * (order.of[c] * apart + t));
         butterflies_up<8>(y);
 #pragma GCC unroll 8
         for (int t = 0; t < 8; ++t)
-            store_lanes(line + 2 * (offset[t] + reversed3[c]), y[t]);
+            store_lanes(line + 2 * (offset[t] + c), y[t]);
     }
 }
 
@@ -308,25 +309,32 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
     }
 }
 
-// The first pass on n interleaved samples: tiles of 8 runs, taken in the same page-wise blocks as
-// for real samples; a run's samples are whole vectors already, and are stored through the caches.
+// The first pass on n interleaved samples: tiles of Tile runs n/Tile apart, taken in the same
+// page-wise blocks as for real samples; a run's samples are whole vectors already, and are stored
+// through the caches. Each of a tile's 8 rows of the result is 512 bytes (interleaved_tile), as the
+// real first pass's rows are from memory: with tiles of 8, 128 bytes a row, a column of 2^20
+// complex doubles took 2.2-2.3 times natural order, with rows of 512 bytes 1.9-2.0.
 template <typename T>
+static constexpr int interleaved_tile = 512 / (2 * static_cast<int>(sizeof(T)));
+
+template <typename T, int Tile = interleaved_tile<T>>
 static QUELT_INLINE void first_pass_relabelled_interleaved(const T* in, T* out, long long n,
     long long (*bitreverse)(long long), long long shift, const long long* offset)
 {
-    const long long eighth = n / 8, tiles = eighth / 8;
+    const long long apart = n / Tile, tiles = n / 8 / Tile;
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(tiles));
-    // A page of 4 KiB holds the positions of 4096 / (2 sizeof(T)) / 8 tiles.
-    const int bottom = bits_of(4096 / (2 * sizeof(T))) - 3;
-    const long long ahead = prefetch_runs_ahead / 8;
+    // A page of 4 KiB holds the positions of 4096 / (2 sizeof(T)) / Tile tiles.
+    const int bottom = bits_of(4096 / (2 * sizeof(T))) - bits_of(Tile);
+    const long long ahead = prefetch_runs_ahead / Tile > 0 ? prefetch_runs_ahead / Tile : 1;
     const bool prefetching = 2 * n * sizeof(T) >= prefetch_from_bytes(processor_caches);
+    constexpr int lines = 2 * 8 * sizeof(T) / 64;
     for (long long j = 0; j < tiles; ++j) {
-        const long long q = 8 * grouped_tile(j, bits, bottom);
+        const long long q = Tile * grouped_tile(j, bits, bottom);
         if (prefetching && j + ahead < tiles)
-            prefetch_runs<8>(in + 2 * bit_reversal(8 * grouped_tile(j + ahead, bits, bottom), bitreverse, shift),
-                2 * eighth);
-        first_pass_tile_interleaved<typename vectors_of<T>::pair>(in + 2 * bit_reversal(q, bitreverse, shift), eighth,
-            out + 2 * q, offset);
+            prefetch_runs<Tile, T, lines>(
+                in + 2 * bit_reversal(Tile * grouped_tile(j + ahead, bits, bottom), bitreverse, shift), 2 * apart);
+        first_pass_tile_interleaved<typename vectors_of<T>::pair, Tile>(in + 2 * bit_reversal(q, bitreverse, shift),
+            apart, out + 2 * q, offset);
     }
 }
 
