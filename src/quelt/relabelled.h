@@ -294,8 +294,8 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
     // first-level cache. Rows of two tiles, a tile in each half of every row, would put a tile's lines
     // in half the sets, twice as many in each: every way of a 32 KiB cache of 8 ways for doubles in
     // tiles of 32, none left for the runs and the result. Aligned to a line in so many words: g++ for
-    // 64-bit Windows lays a plain array of this size 16 bytes past a 32-byte boundary, where every
-    // other wide vector in it straddles two lines (sequency order 10 % dearer there).
+    // 64-bit Windows does not realign the stack for a plain array, and lays this one 16 bytes past a
+    // 32-byte boundary, where every other wide vector in it straddles two lines.
     alignas(64) T buffer[run * Tile];
     for (long long j = 0; j < tiles; ++j) {
         const long long q = Tile * grouped_tile(j, bits, bottom, top);
@@ -312,8 +312,8 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
 // The first pass on n interleaved samples: tiles of Tile runs n/Tile apart, taken in the same
 // page-wise blocks as for real samples; a run's samples are whole vectors already, and are stored
 // through the caches. Each of a tile's 8 rows of the result is 512 bytes (interleaved_tile), as the
-// real first pass's rows are from memory: with tiles of 8, 128 bytes a row, a column of 2^20
-// complex doubles took 2.2-2.3 times natural order, with rows of 512 bytes 1.9-2.0.
+// real first pass's rows are from memory: rows a page apart share their sets in the first-level
+// cache, and rows of a line or two, as tiles of 8 runs give, leave it before the next tile fills them.
 template <typename T>
 static constexpr int interleaved_tile = 512 / (2 * static_cast<int>(sizeof(T)));
 
