@@ -21,6 +21,8 @@ namespace quelt {
 // puts at gray(p): result vector P is dyadic vector gray(P), its lanes taken in Gray code order and,
 // where P is odd, in reverse. Taking the rows in the order a = rev gray(j) gives the Gray code order;
 // the turned vectors whose P is odd (the parity of b and c together) then have their lanes reversed.
+// Interleaved samples are the same with a sample for a lane: L is the samples a vector holds and
+// the bits are the samples', while every address still counts values.
 
 // The row a natural vector is taken from for lane j of the turned ones.
 template <int lane_bits, ordering Order>
@@ -118,13 +120,13 @@ static QUELT_INLINE void fwht_turned(const sample_of<V>* in, sample_of<V>* out)
 template <int R, typename V, ordering Order, int odd_group, int width, int q = 0>
 static QUELT_INLINE void store_group_turned(const V* x, sample_of<V>* out, int mid, long long at)
 {
-    constexpr int lanes = vector_shape<V>::lanes / width, lane_bits = bits_of(lanes), low = bits_of(R) - lane_bits;
+    constexpr int turned = vector_shape<V>::lanes / width, lane_bits = bits_of(turned), low = bits_of(R) - lane_bits;
     constexpr int top_of_low = low > 0 ? odd_group << (low - 1) : 0;
     constexpr int m = reversed_bits(swaps_pairs(Order) ? (q ^ (q >> 1) ^ top_of_low) : q, low);
     constexpr bool odd = swaps_pairs(Order) && ((low > 0 ? q : odd_group) & 1) != 0;
-    V w[lanes];
+    V w[turned];
 #pragma GCC unroll 8
-    for (int j = 0; j < lanes; ++j)
+    for (int j = 0; j < turned; ++j)
         w[j] = x[(turned_row<lane_bits, Order>(j) << low) | m];
     store_turned<V, Order, odd, width>(w, out, mid, at + q);
     if constexpr (q + 1 < 1 << low)
