@@ -30,9 +30,9 @@ __attribute__((noinline)) QUELT_TARGET void turned_through(const T* in, T* natur
 }
 
 // The buffer is the column's own samples on the stack, at most turned_bytes, not a frame of that
-// bound: every call would touch all of its pages, which Windows probes one by one, and a column of
-// 64 samples cost half as much again. It is made here and the network run in a function of its own,
-// since a variable frame takes a register from the network's loops (3 % at 2^9 … 2^11).
+// bound: every call would touch all of its pages, which Windows probes one by one, whatever the
+// column's length. It is made here and the network run in a function of its own, since a variable
+// frame takes a register from the network's loops.
 template <ordering Order, bool Ahead, typename T, int width = 1>
 __attribute__((noinline)) QUELT_TARGET void turned_buffered(const T* in, T* out, long long n, const T* next)
 {

@@ -109,8 +109,7 @@ column_function<T> column_for(const column_plan& plan, ordering order, int width
     case network::natural:
         return f.natural[width - 1];
     case network::turned:
-        return width == 2 ? f.turned_interleaved[o][plan.fetches_ahead ? 1 : 0]
-                          : f.turned[o][plan.fetches_ahead ? 1 : 0];
+        return (width == 2 ? f.turned_interleaved : f.turned)[o][plan.fetches_ahead ? 1 : 0];
     case network::relabelled:
         return width == 2 ? f.relabelled_interleaved[o] : f.relabelled[o][plan.tile == 32 ? 0 : 1];
     case network::moving:

@@ -11,8 +11,7 @@ namespace quelt {
 // into place), wherever they come from: in the caches the turn costs no more than the relabelled
 // passes, and from memory far less than the moving passes. Its rule: the input, the natural network's
 // buffer and the result together fit the second-level cache, which holds them through the turn
-// (columns of 128 KiB on a cache of 512 KiB: sequency order 1.23-1.27 times natural order against
-// 1.28-1.32 relabelled, and from memory 1.29-1.32 against 1.72-1.74 moving). The turned network's
+// (doc/performance.md has the measurements on a cache of 512 KiB). The turned network's
 // buffer on the stack is the column's own length, at most turned_bytes, which also bounds a thread's
 // stack use, so from 384 KiB of second-level cache on the buffer sets the bound. Below turned_least
 // the next column would be too short for the moving passes.
@@ -47,6 +46,14 @@ static int relabelled_tile(unsigned long long bytes, int sample_bytes)
     return bytes < tile_of_32_below_bytes ? 32 : 512 / sample_bytes;
 }
 
+// Interleaved samples' first pass takes runs of 8 samples in tiles whose 8 rows are 512 bytes at every
+// length, for the same reason: rows of a line or two, as tiles of 8 runs give, leave the first-level
+// cache before the next tile fills them.
+static constexpr int interleaved_tile(int sample_bytes)
+{
+    return 512 / (2 * sample_bytes);
+}
+
 // Columns of twice the second-level cache or more leave it between the first pass and the next, and
 // the relabelled first pass there asks for the runs some way ahead while it does a tile: no
 // prefetcher follows the reversed order (doc/performance.md has the threshold's measurements). The
@@ -56,6 +63,12 @@ static inline unsigned long long prefetch_from_bytes(const cache_sizes& caches)
     return 2 * caches.second;
 }
 static const long long prefetch_runs_ahead = 32;
+
+// The tiles of Tile runs that make prefetch_runs_ahead, at least the next one.
+static constexpr long long prefetch_tiles_ahead(int tile)
+{
+    return prefetch_runs_ahead / tile > 0 ? prefetch_runs_ahead / tile : 1;
+}
 
 // Lanes of a vector of the given bytes.
 static constexpr long long lanes_of(int vector_bytes, int sample_bytes)
@@ -100,7 +113,7 @@ column_plan plan_column(const column_query& query, const cache_sizes& caches, ve
         if (n >= 64 && bytes <= turned_most(caches))
             plan = {network::turned, widest, call_from_memory, 0};
         else if (n >= 64)
-            plan = {network::relabelled, widest, false, 512 / (2 * query.sample_bytes)};
+            plan = {network::relabelled, widest, false, interleaved_tile(query.sample_bytes)};
         return plan;
     }
     if (bytes <= turned_most(caches)) {

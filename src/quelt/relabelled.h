@@ -283,7 +283,7 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(tiles));
     // A page of 4 KiB holds the positions of 4096 / sizeof(T) / Tile tiles, and 8 runs of doubles.
     const int bottom = bits_of(4096 / sizeof(T)) - bits_of(Tile), top = bits_of(512 / run);
-    const long long ahead = prefetch_runs_ahead / Tile > 0 ? prefetch_runs_ahead / Tile : 1;
+    const long long ahead = prefetch_tiles_ahead(Tile);
     const bool prefetching = n * sizeof(T) >= prefetch_from_bytes(processor_caches);
     const column_layout<V> layout = layout_of<V>(out, n);
     T* to[run];
@@ -309,23 +309,19 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
     }
 }
 
-// The first pass on n interleaved samples: tiles of Tile runs n/Tile apart, taken in the same
+// The first pass on n interleaved samples: tiles of the plan's runs n/Tile apart, taken in the same
 // page-wise blocks as for real samples; a run's samples are whole vectors already, and are stored
-// through the caches. Each of a tile's 8 rows of the result is 512 bytes (interleaved_tile), as the
-// real first pass's rows are from memory: rows a page apart share their sets in the first-level
-// cache, and rows of a line or two, as tiles of 8 runs give, leave it before the next tile fills them.
+// through the caches.
 template <typename T>
-static constexpr int interleaved_tile = 512 / (2 * static_cast<int>(sizeof(T)));
-
-template <typename T, int Tile = interleaved_tile<T>>
 static QUELT_INLINE void first_pass_relabelled_interleaved(const T* in, T* out, long long n,
     long long (*bitreverse)(long long), long long shift, const long long* offset)
 {
+    constexpr int Tile = interleaved_tile(sizeof(T));
     const long long apart = n / Tile, tiles = n / 8 / Tile;
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(tiles));
     // A page of 4 KiB holds the positions of 4096 / (2 sizeof(T)) / Tile tiles.
     const int bottom = bits_of(4096 / (2 * sizeof(T))) - bits_of(Tile);
-    const long long ahead = prefetch_runs_ahead / Tile > 0 ? prefetch_runs_ahead / Tile : 1;
+    const long long ahead = prefetch_tiles_ahead(Tile);
     const bool prefetching = 2 * n * sizeof(T) >= prefetch_from_bytes(processor_caches);
     constexpr int lines = 2 * 8 * sizeof(T) / 64;
     for (long long j = 0; j < tiles; ++j) {
