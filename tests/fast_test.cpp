@@ -183,7 +183,7 @@ std::string row_name(const row& r)
 }
 
 // Every row the plan can tell apart: natural order and the plain networks do not look at the call's
-// size. Interleaved samples do, since their turned columns fetch ahead from memory.
+// size. Interleaved samples do: from memory their turned columns fetch ahead, and longer ones move.
 std::vector<row> rows()
 {
     std::vector<row> all;
@@ -451,13 +451,18 @@ TEST(Plan, TheVectorsAreTheWidestThatFitTheColumn)
         {ordering::sequency, 1, 32, true, network::turned, vectors::narrow},
         {ordering::sequency, 1, 64, true, network::turned, vectors::wide},
         {ordering::dyadic, 1, 8, false, network::turned, vectors::wide},
-        // Interleaved: turned from 64 samples up to 128 KiB of them, relabelled beyond.
+        // Interleaved: turned from 64 samples up to 128 KiB of them, relabelled beyond, moving once
+        // input and result take half the last-level cache (16 MiB: 8 MiB of samples).
         {ordering::sequency, 2, 32, false, network::plain, vectors::plain},
         {ordering::sequency, 2, 64, false, network::turned, vectors::wide},
         {ordering::dyadic, 2, 64, true, network::turned, vectors::wide},
         {ordering::sequency, 2, 8192, false, network::turned, vectors::wide},
         {ordering::sequency, 2, 16384, false, network::relabelled, vectors::wide},
         {ordering::dyadic, 2, 16384, true, network::turned, vectors::wide},
+        {ordering::sequency, 2, 1 << 18, false, network::relabelled, vectors::wide},
+        {ordering::sequency, 2, 1 << 19, false, network::moving, vectors::wide},
+        {ordering::dyadic, 2, 1 << 19, true, network::relabelled, vectors::wide},
+        {ordering::dyadic, 2, 1 << 20, true, network::moving, vectors::wide},
     };
     for (const expected_vectors& e : table) {
         const column_plan plan = quelt::plan_column(

@@ -97,6 +97,13 @@ QUELT_TARGET void moving(const T* in, T* out, long long n, const T*)
     fwht_moving_lanes<vector<T>, Order>(in, out, n);
 }
 
+// The same for n interleaved samples, 2n values of at least moving_shortest.
+template <ordering Order, typename T>
+QUELT_TARGET void moving_interleaved(const T* in, T* out, long long n, const T*)
+{
+    fwht_moving_lanes<vector<T>, Order, 2>(in, out, 2 * n);
+}
+
 // This width's table of column functions for samples of type T.
 template <typename T>
 constexpr column_functions<T> functions()
@@ -111,5 +118,6 @@ constexpr column_functions<T> functions()
             {relabelled<ordering::dyadic, 32, T>, relabelled<ordering::dyadic, 512 / sizeof(T), T>}},
         {relabelled_interleaved<ordering::sequency, T>, relabelled_interleaved<ordering::dyadic, T>},
         {moving<ordering::sequency, T>, moving<ordering::dyadic, T>},
+        {moving_interleaved<ordering::sequency, T>, moving_interleaved<ordering::dyadic, T>},
     };
 }

@@ -22,6 +22,7 @@ struct column_functions {
     column_function<T> relabelled[2][2];
     column_function<T> relabelled_interleaved[2];
     column_function<T> moving[2];
+    column_function<T> moving_interleaved[2];
 };
 
 } // namespace quelt
@@ -113,7 +114,7 @@ column_function<T> column_for(const column_plan& plan, ordering order, int width
     case network::relabelled:
         return width == 2 ? f.relabelled_interleaved[o] : f.relabelled[o][plan.tile == 32 ? 0 : 1];
     case network::moving:
-        return f.moving[o];
+        return (width == 2 ? f.moving_interleaved : f.moving)[o];
     default:
         break;
     }

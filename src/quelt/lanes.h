@@ -26,7 +26,8 @@ static QUELT_INLINE void lane_butterflies_up(lanes2& x, lanes2& y)
 // vectors that is done in two picks: the sums and differences that stay together are first brought
 // into one vector within each 16-byte half, which costs one cheap shuffle, and then the halves are
 // put together as natural order puts them. Left to g++, the picks (0, 5, 4, 1) and (2, 7, 6, 3)
-// cross the halves twice each, and the moving passes' first pass costs more.
+// cross the halves twice each, and the moving passes' first pass costs more. On interleaved samples
+// the stage of span 2 is the samples' first, which exchanges nothing.
 template <int width, ordering Order, typename V>
 static QUELT_INLINE void lane_butterflies_up_four(V& x, V& y)
 {
@@ -36,7 +37,9 @@ static QUELT_INLINE void lane_butterflies_up_four(V& x, V& y)
         else
             QUELT_LANE_STAGE(x, y, (0, 2, 4, 6), (1, 3, 5, 7), (0, 4, 1, 5), (2, 6, 3, 7));
     }
-    if constexpr (is_wide<V>() && swaps_pairs(Order)) {
+    if constexpr (width == 2) {
+        QUELT_LANE_STAGE(x, y, (0, 1, 4, 5), (2, 3, 6, 7), (0, 1, 4, 5), (2, 3, 6, 7));
+    } else if constexpr (is_wide<V>() && swaps_pairs(Order)) {
         const V lower = QUELT_SHUFFLE(x, y, 0, 1, 4, 5), upper = QUELT_SHUFFLE(x, y, 2, 3, 6, 7);
         const V sum = lower + upper, difference = lower - upper;
         const V kept = QUELT_SHUFFLE(sum, difference, 0, 5, 2, 7), sent = QUELT_SHUFFLE(sum, difference, 4, 1, 6, 3);
@@ -70,9 +73,15 @@ static QUELT_INLINE void lane_butterflies_up(lanes8f& x, lanes8f& y)
             (2, 10, 3, 11, 6, 14, 7, 15));
     QUELT_LANE_STAGE(x, y, (0, 1, 8, 9, 4, 5, 12, 13), (2, 3, 10, 11, 6, 7, 14, 15), (0, 1, 8, 9, 4, 5, 12, 13),
         (2, 3, 10, 11, 6, 7, 14, 15));
-    QUELT_LANE_STAGE_ORDERED(Order, x, y, (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15),
-        (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15), (0, 3, 10, 9, 8, 11, 2, 1),
-        (4, 7, 14, 13, 12, 15, 6, 5));
+    // Interleaved samples' first stage is the one of span 2, so only span 4's own exchanges remain.
+    if constexpr (width == 2)
+        QUELT_LANE_STAGE_ORDERED(Order, x, y, (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15),
+            (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15), (0, 1, 10, 11, 8, 9, 2, 3),
+            (4, 5, 14, 15, 12, 13, 6, 7));
+    else
+        QUELT_LANE_STAGE_ORDERED(Order, x, y, (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15),
+            (0, 1, 2, 3, 8, 9, 10, 11), (4, 5, 6, 7, 12, 13, 14, 15), (0, 3, 10, 9, 8, 11, 2, 1),
+            (4, 7, 14, 13, 12, 15, 6, 5));
 }
 #endif
 
@@ -360,6 +369,21 @@ static QUELT_INLINE void runs_on_side(const float* const* run, lanes8f* y)
     turn_lanes<0>(y);
 }
 #endif
+
+// Runs of 8 interleaved samples turned on their side, a sample at a time: sample s of y[t] is sample
+// t of run[s], as many runs as a vector holds samples.
+template <typename V>
+static QUELT_INLINE void sample_runs_on_side(const sample_of<V>* const* run, V* y)
+{
+    constexpr int samples = static_cast<int>(vector_shape<V>::lanes) / 2;
+#pragma GCC unroll 8
+    for (int t = 0; t < 8; t += samples) {
+#pragma GCC unroll 4
+        for (int s = 0; s < samples; ++s)
+            load_lanes(y[t + s], run[s] + 2 * t);
+        turn_samples<0>(y + t);
+    }
+}
 
 // Eight samples in two four-lane vectors, each picked straight to its place: position p takes natural
 // coefficient rev_3(p) in dyadic order, rev_3(gray(p)) in sequency order.

@@ -40,8 +40,9 @@ struct step_moves {
 };
 
 // Filled in place: a copy of the whole description would be a call of memcpy, which the module
-// does not import.
-static void describe_moves(step_moves& st, ordering order, int k, int a, int r)
+// does not import. Bits count values, k of them; on interleaved samples (base 1) bit 0 is a
+// sample's part, which takes no stage and no exchange, and the samples' bits are 1 ... k - 1.
+static void describe_moves(step_moves& st, ordering order, int k, int a, int r, int base = 0)
 {
     st.h = 1LL << a;
     const int rows = 1 << r;
@@ -51,8 +52,10 @@ static void describe_moves(step_moves& st, ordering order, int k, int a, int r)
     int column_of[3] = {-1, -1, -1};
     int low = 64, high = -1;
     bool renamed = false;
+    // Bits i and top - i are partners in the reversal.
+    const int top = k - 1 + base;
     for (int t = 0; t < r; ++t) {
-        const int i = a + t, j = k - 1 - i;
+        const int i = a + t, j = top - i;
         if (j >= i)
             continue;
         if (j >= a) {
@@ -66,8 +69,8 @@ static void describe_moves(step_moves& st, ordering order, int k, int a, int r)
         }
     }
     // The bit below the first span, where the exchanges so far have put it.
-    const int below = a - 1, its_partner = k - 1 - below;
-    st.condition_bit = sequency && a > 0 ? (its_partner < below ? its_partner : below) : 62;
+    const int below = a - 1, its_partner = top - below;
+    st.condition_bit = sequency && below >= base ? (its_partner < below ? its_partner : below) : 62;
     for (int c = 0; c < 2; ++c)
         for (int m = 0; m < rows; ++m) {
             const long long g = sequency ? gray_inverse_up(m, r, c) : m;
@@ -102,7 +105,7 @@ static void describe_moves(step_moves& st, ordering order, int k, int a, int r)
     }
     st.plain = !sequency && !renamed && high < 0;
     st.halves = sequency && !renamed && high < 0 && st.condition_bit == below;
-    st.reversed_tiles = r == 3 && low == 0 && high == 2;
+    st.reversed_tiles = r == 3 && low == base && high == base + 2;
 }
 
 // The butterflies between the column's last vector and the vectors at its offset in the other rows
@@ -216,19 +219,22 @@ static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long sk
     }
 }
 
-// The last step's tile, 8 rows of 8 samples read at p, h apart, and stored at q, to_h apart: its
-// butterflies, sequency order's exchanges (odd: the bit below the step's first span is set), then row
-// bits and column bits exchanged, row t with column 2 - t, which turns the tile on its side with both
-// its row and its column numbers reversed. Shift: q is half a vector, Shift samples, short of a
-// vector's boundary, and each row is stored from there in whole vectors and halves, none across a
-// line, its first Shift samples in the upper half of its last vector.
-template <typename V, ordering Order, bool Odd, int Shift = 0>
+// The last step's tile, 8 rows of 8 samples (of `width` values) read at p, h apart, and stored at q,
+// to_h apart: its butterflies, sequency order's exchanges (odd: the bit below the step's first span
+// is set), then row bits and column bits exchanged, row t with column 2 - t, which turns the tile on
+// its side with both its row and its column numbers reversed. Shift: q is half a vector, Shift
+// samples, short of a vector's boundary, and each row is stored from there in whole vectors and
+// halves, none across a line, its first Shift samples in the upper half of its last vector. Only
+// real columns are laid out so.
+template <typename V, ordering Order, bool Odd, int width = 1, int Shift = 0>
 static QUELT_INLINE void reversed_tile(const sample_of<V>* p, long long h, sample_of<V>* q, long long to_h)
 {
+    static_assert(width == 1 || Shift == 0, "interleaved columns keep cut rows");
     const int lanes = static_cast<int>(vector_shape<V>::lanes);
-    alignas(64) sample_of<V> turned[64];
-#pragma GCC unroll 4
-    for (int v = 0; v < 8; v += lanes) {
+    constexpr int row_values = 8 * width, samples = static_cast<int>(vector_shape<V>::lanes) / width;
+    alignas(64) sample_of<V> turned[8 * row_values];
+#pragma GCC unroll 8
+    for (int v = 0; v < row_values; v += lanes) {
         V x[8];
 #pragma GCC unroll 8
         for (int m = 0; m < 8; ++m)
@@ -236,21 +242,25 @@ static QUELT_INLINE void reversed_tile(const sample_of<V>* p, long long h, sampl
         butterflies_up<8>(x);
 #pragma GCC unroll 8
         for (int m = 0; m < 8; ++m)
-            store_lanes(turned + 8 * m + v, x[m]);
+            store_lanes(turned + row_values * m + v, x[m]);
     }
     const sample_of<V>* row[8 + vector_shape<V>::lanes];
 #pragma GCC unroll 8
     for (int m = 0; m < 8; ++m)
-        row[reversed_bits(static_cast<int>(swaps_pairs(Order) ? gray_inverse_up(m, 3, Odd) : m), 3)] = turned + 8 * m;
+        row[reversed_bits(static_cast<int>(swaps_pairs(Order) ? gray_inverse_up(m, 3, Odd) : m), 3)] =
+            turned + row_values * m;
     if constexpr (Shift != 0) {
 #pragma GCC unroll 8
         for (int m = 0; m < lanes; ++m)
             row[8 + m] = row[m];
     }
-#pragma GCC unroll 4
-    for (int u = Shift; u < 8 + Shift; u += lanes) {
+#pragma GCC unroll 8
+    for (int u = Shift; u < 8 + Shift; u += samples) {
         V y[8];
-        runs_on_side(row + u, y);
+        if constexpr (width == 1)
+            runs_on_side(row + u, y);
+        else
+            sample_runs_on_side(row + u, y);
 #pragma GCC unroll 8
         for (int t = 0; t < 8; ++t) {
             sample_of<V>* const to = q + reversed_bits(t, 3) * to_h;
@@ -260,7 +270,7 @@ static QUELT_INLINE void reversed_tile(const sample_of<V>* p, long long h, sampl
                     continue;
                 }
             }
-            store_lanes(to + u, y[t]);
+            store_lanes(to + width * u, y[t]);
         }
     }
 }
@@ -290,7 +300,7 @@ static QUELT_INLINE void exchange_units(sample_of<V>* tile, const step_moves& st
 // column is laid out half a vector on; its tiles go in ascending order, so that each stores onto
 // positions already read, but the first, whose stores land on the last tile's ends: that tile is
 // read into `last` before any is stored.
-template <int R, typename V, ordering Order>
+template <int R, typename V, ordering Order, int width>
 static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const step_moves& st,
     const column_layout<V>& layout)
 {
@@ -306,21 +316,22 @@ static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const 
         if constexpr (R == 8) {
             if (!ends) {
                 for (long long base = 0; base < total; base += R * h)
-                    for (long long c = 0; c < h; c += 8) {
+                    for (long long c = 0; c < h; c += 8 * width) {
                         if (((c >> st.condition_bit) & 1) != 0)
-                            reversed_tile<V, Order, true>(data + base + c, h, data + base + c, h);
+                            reversed_tile<V, Order, true, width>(data + base + c, h, data + base + c, h);
                         else
-                            reversed_tile<V, Order, false>(data + base + c, h, data + base + c, h);
+                            reversed_tile<V, Order, false, width>(data + base + c, h, data + base + c, h);
                     }
                 return;
             }
+            if constexpr (width == 1) {
             constexpr int shift = static_cast<int>(vector_shape<V>::lanes / 2);
             const auto tile = [&](const sample_of<V>* p, long long from_h, long long c,
                                   sample_of<V>* q) QUELT_INLINE_LAMBDA {
                 if (((c >> st.condition_bit) & 1) != 0)
-                    reversed_tile<V, Order, true, shift>(p, from_h, q, h);
+                    reversed_tile<V, Order, true, 1, shift>(p, from_h, q, h);
                 else
-                    reversed_tile<V, Order, false, shift>(p, from_h, q, h);
+                    reversed_tile<V, Order, false, 1, shift>(p, from_h, q, h);
             };
             // The one block of the column's last step.
             sample_of<V>* const result = layout.front;
@@ -337,6 +348,7 @@ static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const 
                 tile(data + c, h, c, result + c);
             tile(last, 8, h - 8, result + h - 8);
             return;
+            }
         }
     } else if (st.halves) {
         const long long skew = row_skew<V>(data, h);
@@ -366,11 +378,11 @@ static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const 
     }
 }
 
-// The whole network on n real samples, n >= moving_shortest, as fwht_lanes cuts it.
+// The whole network on n values, n / width samples, n >= moving_shortest, as fwht_lanes cuts it.
 static const long long moving_shortest = 1LL << 12;
 static_assert(2 * turned_least / sizeof(double) >= moving_shortest, "a column the plan gives the moving passes");
 
-template <typename V, ordering Order>
+template <typename V, ordering Order, int width = 1>
 static QUELT_INLINE void fwht_moving_lanes(const sample_of<V>* in, sample_of<V>* out, long long n)
 {
     const long long lanes = vector_shape<V>::lanes;
@@ -380,21 +392,23 @@ static QUELT_INLINE void fwht_moving_lanes(const sample_of<V>* in, sample_of<V>*
     step_moves moves[24];
     for (int s = 0; s < plan.steps; ++s)
         describe_moves(moves[s], Order, k, static_cast<int>(plan.end[s] - plan.radix_bits[s]),
-            static_cast<int>(plan.radix_bits[s]));
+            static_cast<int>(plan.radix_bits[s]), width == 2 ? 1 : 0);
 
-    // The last step puts a column laid out half a vector on back in place.
-    const column_layout<V> layout =
-        moves[plan.steps - 1].reversed_tiles ? layout_of<V>(out, n) : column_layout<V> {out, nullptr, out};
+    // The last step puts a column laid out half a vector on back in place. Interleaved columns keep
+    // cut rows: their vectors are whole samples.
+    const column_layout<V> layout = width == 1 && moves[plan.steps - 1].reversed_tiles
+        ? layout_of<V>(out, n)
+        : column_layout<V> {out, nullptr, out};
     sample_of<V>* const data = layout.base;
     const long long group = 1LL << first, leaf = 1LL << plan.leaf_bits;
     for (long long f = 0; f < n; f += leaf) {
         with_radix(group / lanes, [&](auto r) QUELT_INLINE_LAMBDA {
             constexpr int R = decltype(r)::value;
             if (!is_wide<V>() || layout.last == nullptr || f + leaf < n)
-                return first_pass<R, V, 1, Order>(in + f, data + f, leaf);
-            first_pass<R, V, 1, Order>(in + f, data + f, leaf - group);
+                return first_pass<R, V, width, Order>(in + f, data + f, leaf);
+            first_pass<R, V, width, Order>(in + f, data + f, leaf - group);
             if constexpr (is_wide<V>())
-                first_pass<R, V, 1, Order, true>(in + n - group, data + n - group, group, &layout);
+                first_pass<R, V, width, Order, true>(in + n - group, data + n - group, group, &layout);
         });
         for (int s = 0; s < plan.steps; ++s) {
             const long long size = 1LL << plan.end[s];
@@ -403,7 +417,7 @@ static QUELT_INLINE void fwht_moving_lanes(const sample_of<V>* in, sample_of<V>*
                 break;
             sample_of<V>* const block = in_leaf ? data + f : data + f + leaf - size;
             with_radix(1LL << plan.radix_bits[s], [&](auto r) QUELT_INLINE_LAMBDA {
-                step_moving<decltype(r)::value, V, Order>(block, in_leaf ? leaf : size, moves[s], layout);
+                step_moving<decltype(r)::value, V, Order, width>(block, in_leaf ? leaf : size, moves[s], layout);
             });
         }
     }

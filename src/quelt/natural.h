@@ -67,7 +67,9 @@ static constexpr long long gray_inverse_up(long long v, int bits, int carry)
 // interleaved samples) up to R * lanes / 2, counted in values. In sequency order, for the moving
 // passes, each node's exchanges follow its stages: those within the vectors in the last stage's
 // picks, then the first between vectors (whose bit below is the lanes' highest), and the others only
-// choose where each register is stored, group_position.
+// choose where each register is stored, group_position. A narrow vector of doubles holds one
+// interleaved sample, and there the first stage between vectors is the samples' first, which
+// exchanges nothing.
 template <int R, typename V, int width, ordering Order>
 static QUELT_INLINE void group_butterflies(V* x)
 {
@@ -75,7 +77,7 @@ static QUELT_INLINE void group_butterflies(V* x)
     for (int m = 0; m < R; m += 2)
         lane_butterflies_up<width, Order>(x[m], x[m + 1]);
     butterflies_up<R>(x);
-    if constexpr (swaps_pairs(Order)) {
+    if constexpr (swaps_pairs(Order) && vector_shape<V>::lanes > width) {
 #pragma GCC unroll 4
         for (int m = 0; m < R; m += 2)
             exchange_upper_lanes(x[m], x[m + 1]);

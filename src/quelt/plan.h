@@ -107,14 +107,17 @@ column_plan plan_column(const column_query& query, const cache_sizes& caches, ve
     const bool call_from_memory =
         from_memory(static_cast<unsigned long long>(query.call_samples) * query.sample_bytes, caches);
     // Sequency and dyadic order of interleaved samples, from 64 samples on: turned as real columns
-    // are, each sample's two values turned together, and beyond that the relabelled network, whose
-    // first pass takes runs of 8 samples in tiles of rows of 512 bytes.
+    // are, each sample's two values turned together, beyond that the relabelled network, whose
+    // first pass takes runs of 8 samples in tiles of rows of 512 bytes, and from memory the moving
+    // passes, at the same bounds in bytes as real columns.
     if (query.width == 2) {
-        if (n >= 64 && bytes <= turned_most(caches))
-            plan = {network::turned, widest, call_from_memory, 0};
-        else if (n >= 64)
-            plan = {network::relabelled, widest, false, interleaved_tile(query.sample_bytes)};
-        return plan;
+        if (n < 64)
+            return plan;
+        if (bytes <= turned_most(caches))
+            return {network::turned, widest, call_from_memory, 0};
+        if (call_from_memory || from_memory(2 * bytes, caches))
+            return {network::moving, widest, false, 0};
+        return {network::relabelled, widest, false, interleaved_tile(query.sample_bytes)};
     }
     if (bytes <= turned_most(caches)) {
         plan.path = network::turned;
