@@ -40,9 +40,9 @@ struct step_moves {
 };
 
 // Filled in place: a copy of the whole description would be a call of memcpy, which the module
-// does not import. Bits count values, k of them; on interleaved samples (base 1) bit 0 is a
-// sample's part, which takes no stage and no exchange, and the samples' bits are 1 ... k - 1.
-static void describe_moves(step_moves& st, ordering order, int k, int a, int r, int base = 0)
+// does not import. Bits count values of sample_bytes, k of them; on interleaved samples (base 1)
+// bit 0 is a sample's part, which takes no stage and no exchange, and the samples' bits are 1 ... k - 1.
+static void describe_moves(step_moves& st, ordering order, int k, int a, int r, int sample_bytes, int base)
 {
     st.h = 1LL << a;
     const int rows = 1 << r;
@@ -82,8 +82,10 @@ static void describe_moves(step_moves& st, ordering order, int k, int a, int r, 
     st.tile = high >= 0 ? 1LL << (high + 1) : st.h;
     st.unit = high >= 0 ? 1LL << low : 1;
     st.exchanges = 0;
-    // The tiles' exchanges follow their butterflies in batches that the first-level cache holds.
-    const long long batch = st.h < 512 ? st.h : 512;
+    // The tiles' exchanges follow their butterflies in batches of columns whose rows take at most a
+    // leaf's share of the first-level cache, so that they are still there.
+    const long long batch_most = 1LL << bits_of(leaf_bytes() / static_cast<unsigned long long>(rows * sample_bytes));
+    const long long batch = st.h < batch_most ? st.h : batch_most;
     st.group = st.tile > batch ? st.tile : batch;
     if (high >= 0) {
         const int units = 1 << (high - low + 1);
@@ -392,7 +394,7 @@ static QUELT_INLINE void fwht_moving_lanes(const sample_of<V>* in, sample_of<V>*
     step_moves moves[24];
     for (int s = 0; s < plan.steps; ++s)
         describe_moves(moves[s], Order, k, static_cast<int>(plan.end[s] - plan.radix_bits[s]),
-            static_cast<int>(plan.radix_bits[s]), width == 2 ? 1 : 0);
+            static_cast<int>(plan.radix_bits[s]), static_cast<int>(sizeof(sample_of<V>)), width == 2 ? 1 : 0);
 
     // The last step puts a column laid out half a vector on back in place. Interleaved columns keep
     // cut rows: their vectors are whole samples.
