@@ -326,30 +326,31 @@ static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const 
                     }
                 return;
             }
+            // Only real columns are laid out half a vector on.
             if constexpr (width == 1) {
-            constexpr int shift = static_cast<int>(vector_shape<V>::lanes / 2);
-            const auto tile = [&](const sample_of<V>* p, long long from_h, long long c,
-                                  sample_of<V>* q) QUELT_INLINE_LAMBDA {
-                if (((c >> st.condition_bit) & 1) != 0)
-                    reversed_tile<V, Order, true, 1, shift>(p, from_h, q, h);
-                else
-                    reversed_tile<V, Order, false, 1, shift>(p, from_h, q, h);
-            };
-            // The one block of the column's last step.
-            sample_of<V>* const result = layout.front;
-            alignas(64) sample_of<V> last[64] = {};
+                constexpr int shift = static_cast<int>(vector_shape<V>::lanes / 2);
+                const auto tile = [&](const sample_of<V>* p, long long from_h, long long c,
+                                      sample_of<V>* q) QUELT_INLINE_LAMBDA {
+                    if (((c >> st.condition_bit) & 1) != 0)
+                        reversed_tile<V, Order, true, 1, shift>(p, from_h, q, h);
+                    else
+                        reversed_tile<V, Order, false, 1, shift>(p, from_h, q, h);
+                };
+                // The one block of the column's last step.
+                sample_of<V>* const result = layout.front;
+                alignas(64) sample_of<V> last[64] = {};
 #pragma GCC unroll 8
-            for (int m = 0; m < 8; ++m)
+                for (int m = 0; m < 8; ++m)
 #pragma GCC unroll 2
-                for (int v = 0; v < 8; v += static_cast<int>(lanes)) {
-                    V x;
-                    load_laid(x, data + m * h + h - 8 + v, layout);
-                    store_lanes(last + 8 * m + v, x);
-                }
-            for (long long c = 0; c < h - 8; c += 8)
-                tile(data + c, h, c, result + c);
-            tile(last, 8, h - 8, result + h - 8);
-            return;
+                    for (int v = 0; v < 8; v += static_cast<int>(lanes)) {
+                        V x;
+                        load_laid(x, data + m * h + h - 8 + v, layout);
+                        store_lanes(last + 8 * m + v, x);
+                    }
+                for (long long c = 0; c < h - 8; c += 8)
+                    tile(data + c, h, c, result + c);
+                tile(last, 8, h - 8, result + h - 8);
+                return;
             }
         }
     } else if (st.halves) {
