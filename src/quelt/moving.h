@@ -226,12 +226,10 @@ static QUELT_INLINE void halves_up(sample_of<V>* rows, long long h, long long sk
 // is set), then row bits and column bits exchanged, row t with column 2 - t, which turns the tile on
 // its side with both its row and its column numbers reversed. Shift: q is half a vector, Shift
 // samples, short of a vector's boundary, and each row is stored from there in whole vectors and
-// halves, none across a line, its first Shift samples in the upper half of its last vector. Only
-// real columns are laid out so.
+// halves, none across a line, its first Shift samples in the upper half of its last vector.
 template <typename V, ordering Order, bool Odd, int width = 1, int Shift = 0>
 static QUELT_INLINE void reversed_tile(const sample_of<V>* p, long long h, sample_of<V>* q, long long to_h)
 {
-    static_assert(width == 1 || Shift == 0, "interleaved columns keep cut rows");
     const int lanes = static_cast<int>(vector_shape<V>::lanes);
     constexpr int row_values = 8 * width, samples = static_cast<int>(vector_shape<V>::lanes) / width;
     alignas(64) sample_of<V> turned[8 * row_values];
@@ -267,8 +265,8 @@ static QUELT_INLINE void reversed_tile(const sample_of<V>* p, long long h, sampl
         for (int t = 0; t < 8; ++t) {
             sample_of<V>* const to = q + reversed_bits(t, 3) * to_h;
             if constexpr (is_wide<V>() && Shift != 0) {
-                if (u + lanes > 8) {
-                    store_halves(to + u, to + u + lanes / 2 - 8, y[t]);
+                if (u + samples > 8) {
+                    store_halves(to + width * u, to + width * (u + samples / 2 - 8), y[t]);
                     continue;
                 }
             }
@@ -326,32 +324,31 @@ static QUELT_INLINE void step_moving(sample_of<V>* data, long long total, const 
                     }
                 return;
             }
-            // Only real columns are laid out half a vector on.
-            if constexpr (width == 1) {
-                constexpr int shift = static_cast<int>(vector_shape<V>::lanes / 2);
-                const auto tile = [&](const sample_of<V>* p, long long from_h, long long c,
-                                      sample_of<V>* q) QUELT_INLINE_LAMBDA {
-                    if (((c >> st.condition_bit) & 1) != 0)
-                        reversed_tile<V, Order, true, 1, shift>(p, from_h, q, h);
-                    else
-                        reversed_tile<V, Order, false, 1, shift>(p, from_h, q, h);
-                };
-                // The one block of the column's last step.
-                sample_of<V>* const result = layout.front;
-                alignas(64) sample_of<V> last[64] = {};
+            // Half a vector, in samples.
+            constexpr int shift = static_cast<int>(vector_shape<V>::lanes / (2 * width));
+            constexpr long long row_values = 8 * width;
+            const auto tile = [&](const sample_of<V>* p, long long from_h, long long c,
+                                  sample_of<V>* q) QUELT_INLINE_LAMBDA {
+                if (((c >> st.condition_bit) & 1) != 0)
+                    reversed_tile<V, Order, true, width, shift>(p, from_h, q, h);
+                else
+                    reversed_tile<V, Order, false, width, shift>(p, from_h, q, h);
+            };
+            // The one block of the column's last step.
+            sample_of<V>* const result = layout.front;
+            alignas(64) sample_of<V> last[8 * row_values] = {};
 #pragma GCC unroll 8
-                for (int m = 0; m < 8; ++m)
-#pragma GCC unroll 2
-                    for (int v = 0; v < 8; v += static_cast<int>(lanes)) {
-                        V x;
-                        load_laid(x, data + m * h + h - 8 + v, layout);
-                        store_lanes(last + 8 * m + v, x);
-                    }
-                for (long long c = 0; c < h - 8; c += 8)
-                    tile(data + c, h, c, result + c);
-                tile(last, 8, h - 8, result + h - 8);
-                return;
-            }
+            for (int m = 0; m < 8; ++m)
+#pragma GCC unroll 4
+                for (long long v = 0; v < row_values; v += lanes) {
+                    V x;
+                    load_laid(x, data + m * h + h - row_values + v, layout);
+                    store_lanes(last + row_values * m + v, x);
+                }
+            for (long long c = 0; c < h - row_values; c += row_values)
+                tile(data + c, h, c, result + c);
+            tile(last, row_values, h - row_values, result + h - row_values);
+            return;
         }
     } else if (st.halves) {
         const long long skew = row_skew<V>(data, h);
@@ -397,11 +394,9 @@ static QUELT_INLINE void fwht_moving_lanes(const sample_of<V>* in, sample_of<V>*
         describe_moves(moves[s], Order, k, static_cast<int>(plan.end[s] - plan.radix_bits[s]),
             static_cast<int>(plan.radix_bits[s]), static_cast<int>(sizeof(sample_of<V>)), width == 2 ? 1 : 0);
 
-    // The last step puts a column laid out half a vector on back in place. Interleaved columns keep
-    // cut rows: their vectors are whole samples.
-    const column_layout<V> layout = width == 1 && moves[plan.steps - 1].reversed_tiles
-        ? layout_of<V>(out, n)
-        : column_layout<V> {out, nullptr, out};
+    // The last step puts a column laid out half a vector on back in place.
+    const column_layout<V> layout =
+        moves[plan.steps - 1].reversed_tiles ? layout_of<V>(out, n) : column_layout<V> {out, nullptr, out};
     sample_of<V>* const data = layout.base;
     const long long group = 1LL << first, leaf = 1LL << plan.leaf_bits;
     for (long long f = 0; f < n; f += leaf) {
