@@ -392,7 +392,7 @@ static QUELT_INLINE void fwht_moving_lanes(const sample_of<V>* in, sample_of<V>*
     step_moves moves[24];
     for (int s = 0; s < plan.steps; ++s)
         describe_moves(moves[s], Order, k, static_cast<int>(plan.end[s] - plan.radix_bits[s]),
-            static_cast<int>(plan.radix_bits[s]), static_cast<int>(sizeof(sample_of<V>)), width == 2 ? 1 : 0);
+            static_cast<int>(plan.radix_bits[s]), static_cast<int>(sizeof(sample_of<V>)), bits_of(width));
 
     // The last step puts a column laid out half a vector on back in place.
     const column_layout<V> layout =
