@@ -6,7 +6,11 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return()
 endif()
 
-set(quelt_sanitize_flags "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer -g")
+# Without UndefinedBehaviorSanitizer's object-size check: it bounds an access by the whole object the
+# compiler can see, which AddressSanitizer's redzones already bound at run time, and it took a fifth
+# of the instrumented module's compile, the longest of the whole build.
+set(quelt_sanitize_flags
+    "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize=object-size -fno-sanitize-recover=all -fno-omit-frame-pointer -g")
 set(quelt_sanitize_dir ${PROJECT_BINARY_DIR}/sanitize)
 # Only what the entries below run: the module, the host and those suites.
 quelt_build_again(quelt_sanitize DIR ${quelt_sanitize_dir} PREFIX ${PROJECT_BINARY_DIR}/externals

@@ -323,65 +323,20 @@ static QUELT_INLINE void turn_values(V* w)
         turn_samples<Reversed>(w);
 }
 
-// Runs of 8 samples turned on their side, one run per lane: lane l of y[t] is sample t of run[l].
-// Every register then holds one offset of several runs, in the order of their positions.
-static QUELT_INLINE void runs_on_side(const double* const* run, lanes2* y)
+// Runs of 8 samples of `width` values turned on their side, one run per sample of a vector: sample s
+// of y[t] is sample t of run[s]. Every register then holds one offset of several runs, in the order
+// of their positions. Each group of runs a vector holds is read whole before it is turned, so that
+// every line read is done with at once.
+template <int width, typename V>
+static QUELT_INLINE void runs_on_side(const sample_of<V>* const* run, V* y)
 {
-#pragma GCC unroll 4
-    for (int m = 0; m < 4; ++m) {
-        load_lanes(y[2 * m], run[0] + 2 * m);
-        load_lanes(y[2 * m + 1], run[1] + 2 * m);
-        turn_lanes<0>(y + 2 * m);
-    }
-}
-
-// Four lanes (doubles in wide vectors, singles in narrow ones): a 4 x 4 transpose for each half of
-// the runs, in the shuffles of the vector type. Both halves of a run are read together, so that each line read is done with at once.
-template <typename V>
-static QUELT_INLINE void runs_on_side_four(const sample_of<V>* const* run, V* y)
-{
-#pragma GCC unroll 2
-    for (int half = 0; half < 2; ++half) {
-#pragma GCC unroll 4
-        for (int l = 0; l < 4; ++l)
-            load_lanes(y[4 * half + l], run[l] + 4 * half);
-        turn_lanes<0>(y + 4 * half);
-    }
-}
-
-static QUELT_INLINE void runs_on_side(const float* const* run, lanes4f* y)
-{
-    runs_on_side_four(run, y);
-}
-
-#if defined(__x86_64__)
-static QUELT_INLINE void runs_on_side(const double* const* run, lanes4* y)
-{
-    runs_on_side_four(run, y);
-}
-
-// Eight lanes: one 8 x 8 transpose.
-static QUELT_INLINE void runs_on_side(const float* const* run, lanes8f* y)
-{
-#pragma GCC unroll 8
-    for (int l = 0; l < 8; ++l)
-        load_lanes(y[l], run[l]);
-    turn_lanes<0>(y);
-}
-#endif
-
-// Runs of 8 interleaved samples turned on their side, a sample at a time: sample s of y[t] is sample
-// t of run[s], as many runs as a vector holds samples.
-template <typename V>
-static QUELT_INLINE void sample_runs_on_side(const sample_of<V>* const* run, V* y)
-{
-    constexpr int samples = static_cast<int>(vector_shape<V>::lanes) / 2;
+    constexpr int samples = static_cast<int>(vector_shape<V>::lanes) / width;
 #pragma GCC unroll 8
     for (int t = 0; t < 8; t += samples) {
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int s = 0; s < samples; ++s)
-            load_lanes(y[t + s], run[s] + 2 * t);
-        turn_samples<0>(y + t);
+            load_lanes(y[t + s], run[s] + width * t);
+        turn_values<width, 0>(y + t);
     }
 }
 

@@ -257,10 +257,7 @@ static QUELT_INLINE void reversed_tile(const sample_of<V>* p, long long h, sampl
 #pragma GCC unroll 8
     for (int u = Shift; u < 8 + Shift; u += samples) {
         V y[8];
-        if constexpr (width == 1)
-            runs_on_side(row + u, y);
-        else
-            sample_runs_on_side(row + u, y);
+        runs_on_side<width>(row + u, y);
 #pragma GCC unroll 8
         for (int t = 0; t < 8; ++t) {
             sample_of<V>* const to = q + reversed_bits(t, 3) * to_h;

@@ -239,7 +239,7 @@ static QUELT_INLINE void first_pass_tile_long(const sample_of<V>* runs, long lon
             for (int l = 0; l < lanes; ++l)
                 run[l] = runs + order.of[lanes * g + l] * apart + 8 * eighth;
             V y[8];
-            runs_on_side(run, y);
+            runs_on_side<1>(run, y);
             butterflies_up<8>(y);
 #pragma GCC unroll 8
             for (int t = 0; t < 8; ++t)
