@@ -10,8 +10,8 @@ if(QUELT_FUZZ_BUILD)
     # Coverage feedback from the module itself (compiled in its object); its sanitizer runtimes come
     # from the fuzz program.
     target_compile_options(quelt_object PRIVATE -fsanitize=fuzzer-no-link)
-    # Without the kernels' pointer-overflow and other undefined-behaviour checks (see the list): with
-    # them this is the longest compile of the whole build, which every other build waits on.
+    # Without the kernels' undefined-behaviour checks (see the list): with them this is the longest
+    # compile of the whole build, which every other build waits on.
     set(quelt_fuzz_ignorelist ${PROJECT_SOURCE_DIR}/tests/fuzz/ignorelist.txt)
     target_compile_options(quelt_object PRIVATE -fsanitize-ignorelist=${quelt_fuzz_ignorelist})
     set_property(SOURCE src/quelt.cpp APPEND PROPERTY OBJECT_DEPENDS ${quelt_fuzz_ignorelist})
