@@ -140,10 +140,13 @@ reference::ordering reference_order(ordering order)
                                        : reference::ordering::dyadic;
 }
 
-// Whether the processor running the test has the vectors a row asks for.
+// Whether the module running the test can be asked for the vectors a row names: narrow vectors on
+// every processor with vectors, wide ones where it has them, and the plain networks alone only in a
+// build without vectors. A build with vectors gives the plain networks just the columns too short for
+// any vector, and the rows of vectors run those.
 bool processor_has(vectors v)
 {
-    return v == vectors::plain || quelt::processor_vectors == vectors::wide || v == quelt::processor_vectors;
+    return v == quelt::processor_vectors || (v == vectors::narrow && quelt::processor_vectors == vectors::wide);
 }
 
 template <typename T>
@@ -263,7 +266,8 @@ TEST_P(Kernels, EveryLengthMatchesThePlainLoops)
 {
     const row r = GetParam();
     if (!processor_has(r.widest))
-        GTEST_SKIP() << "this processor has no " << name_of(r.widest) << " vectors";
+        GTEST_SKIP() << "this build does not take " << name_of(r.widest) << (r.widest == vectors::plain ? " networks" : " vectors")
+                     << " on this processor";
     in_precision(r.single, [&](auto sample) { expect_the_row_at_every_length<decltype(sample)>(r); });
 }
 
