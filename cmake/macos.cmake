@@ -32,11 +32,12 @@ foreach(quelt_macos x86_64:mexmaci64:macos_layout arm64:mexmaca64:macos_arm64_la
             -DQUELT_SOURCE_DIR=${PROJECT_SOURCE_DIR}
             -DQUELT_OUTPUT_DIR=${PROJECT_BINARY_DIR}/macos
         INSTALL_COMMAND ""
-        BUILD_BYPRODUCTS ${module})
+        BUILD_BYPRODUCTS ${module} ${build_dir}/octave_form.bundle)
     # The module alone is built there: its source and flags, mex.h, and the sub-build's own files.
     file(GLOB quelt_macos_files ${PROJECT_SOURCE_DIR}/cmake/macos/*)
     ExternalProject_Add_StepDependencies(quelt_macos_${arch} build ${QUELT_MODULE_SOURCES} ${quelt_macos_files}
-        ${PROJECT_SOURCE_DIR}/cmake/toolchains/macos-${arch}.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchains/macos-toolchain.cmake)
+        ${PROJECT_SOURCE_DIR}/cmake/toolchains/macos-${arch}.cmake ${PROJECT_SOURCE_DIR}/cmake/toolchains/macos-toolchain.cmake
+        ${PROJECT_SOURCE_DIR}/package/src/Makefile)
     list(APPEND QUELT_RELEASE_MODULES ${module})
     list(APPEND QUELT_RELEASE_TARGETS quelt_macos_${arch})
 
@@ -45,5 +46,11 @@ foreach(quelt_macos x86_64:mexmaci64:macos_layout arm64:mexmaca64:macos_arm64_la
                 ${arch} ${module} ${build_dir}/stubs ${build_dir}/compile_commands.json
             LABELS platform
             ENVIRONMENT LLVM_OBJDUMP=${QUELT_LLVM_OBJDUMP} LLVM_NM=${QUELT_LLVM_NM} LLVM_READOBJ=${QUELT_LLVM_READOBJ})
+        # The Octave package's link there, which this machine's Octave cannot make.
+        string(REPLACE "_layout" "_octave_exports" exports_check ${check})
+        quelt_add_suite(NAME ${exports_check} COMMAND ${PROJECT_SOURCE_DIR}/tests/check_macos_octave_exports
+                ${build_dir}/octave_form.bundle
+            LABELS platform
+            ENVIRONMENT LLVM_OBJDUMP=${QUELT_LLVM_OBJDUMP} LLVM_NM=${QUELT_LLVM_NM})
     endif()
 endforeach()
