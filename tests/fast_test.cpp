@@ -266,8 +266,8 @@ TEST_P(Kernels, EveryLengthMatchesThePlainLoops)
 {
     const row r = GetParam();
     if (!processor_has(r.widest))
-        GTEST_SKIP() << "this build does not take " << name_of(r.widest) << (r.widest == vectors::plain ? " networks" : " vectors")
-                     << " on this processor";
+        GTEST_SKIP() << "this build does not take " << name_of(r.widest)
+                     << (r.widest == vectors::plain ? " networks" : " vectors") << " on this processor";
     in_precision(r.single, [&](auto sample) { expect_the_row_at_every_length<decltype(sample)>(r); });
 }
 
