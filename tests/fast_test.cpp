@@ -479,6 +479,97 @@ TEST(Plan, TheVectorsAreTheWidestThatFitTheColumn)
     EXPECT_EQ(quelt::plan_column({ordering::sequency, 8, 1, 1 << 20, 1 << 20}, caches, vectors::plain).path, network::plain);
 }
 
+// The relabelled first pass's runs: 64 samples where 64 rows of the tile fit half the first-level
+// cache, 32 where they do not.
+TEST(Plan, TheFirstPassBufferTakesAtMostHalfTheFirstLevelCache)
+{
+    struct expected_run {
+        unsigned long long first;
+        long long n;
+        bool single;
+        int tile, run;
+    };
+    const expected_run table[] = {
+        // Tiles of 32 runs below 256 KiB, where a cache of 256 KiB turns only up to 64 KiB.
+        {32ULL << 10, 1 << 14, false, 32, 64},
+        {32ULL << 10, 1 << 15, true, 32, 64},
+        {16ULL << 10, 1 << 14, false, 32, 32},
+        // Rows of 512 bytes: 32 KiB of rows of 64 runs.
+        {32ULL << 10, 1 << 16, false, 64, 32},
+        {32ULL << 10, 1 << 16, true, 128, 32},
+        {48ULL << 10, 1 << 18, false, 64, 32},
+        {64ULL << 10, 1 << 18, false, 64, 64},
+        {128ULL << 10, 1 << 18, true, 128, 64},
+    };
+    for (const expected_run& e : table) {
+        const quelt::cache_sizes caches = {e.first, 256ULL << 10, 32ULL << 20};
+        const column_plan plan =
+            quelt::plan_column({ordering::dyadic, e.single ? 4 : 8, 1, e.n, e.n}, caches, vectors::wide);
+        EXPECT_EQ(std::string(name_of(plan.path)) + ", tiles of " + std::to_string(plan.tile) + " runs of "
+                + std::to_string(plan.run),
+            "relabelled, tiles of " + std::to_string(e.tile) + " runs of " + std::to_string(e.run))
+            << e.first / 1024 << " KiB, n = " << e.n << (e.single ? " singles" : " doubles");
+    }
+}
+
+// The relabelled columns that other processors' plans take, at every placement, against the plain
+// loops: the plan is a pure function of the caches, and this processor's own takes only some of the
+// first pass's tiles and runs. Tiles of 32 serve a second-level cache of 256 KiB, runs of 32 in them a
+// first-level cache of 16 KiB, and runs of 64 in rows of 512 bytes one of 64 KiB or more.
+template <typename T>
+void expect_other_plans_relabelled(vectors with, ordering order)
+{
+    const quelt::cache_sizes others[] = {
+        {32ULL << 10, 256ULL << 10, 32ULL << 20},
+        {16ULL << 10, 256ULL << 10, 32ULL << 20},
+        {128ULL << 10, 4ULL << 20, 64ULL << 20},
+    };
+    std::mt19937_64 rng(31);
+    std::vector<std::pair<int, int>> shapes;
+    for (int k = 13; k <= 18; ++k) {
+        const long long n = 1LL << k;
+        const std::vector<T> x = random_samples<T>(rng, n);
+        const std::vector<T> expected = reference::transform(x, reference_order(order));
+        std::vector<T> in = room_for<T>(n), out = room_for<T>(n);
+        for (const quelt::cache_sizes& caches : others) {
+            const column_plan plan = quelt::plan_column(query_of<T>(order, 1, n, false), caches, with);
+            if (plan.path != network::relabelled)
+                continue;
+            if (std::find(shapes.begin(), shapes.end(), std::make_pair(plan.tile, plan.run)) == shapes.end())
+                shapes.push_back({plan.tile, plan.run});
+            const quelt::column_function<T> f = quelt::column_for<T>(plan, order, 1);
+            ASSERT_NE(f, nullptr);
+            for (const placed_pair<T>& p : placed_pairs(in, out, n)) {
+                std::copy(x.begin(), x.end(), p.input);
+                std::fill(p.output, p.output + n, T(1));
+                f(p.input, p.output, n, nullptr);
+                const long long at = first_difference_at(expected, p.output);
+                ASSERT_EQ(at, -1) << "tiles of " << plan.tile << " runs of " << plan.run << " in " << name_of(with)
+                                  << " vectors, n = 2^" << k << p.where << ", value " << at << ": "
+                                  << show_first_difference(expected, p.output, at);
+            }
+        }
+    }
+    // Both tiles with both runs; singles' tiles of 32 runs of 64 take 8 KiB, within every cache above.
+    EXPECT_EQ(shapes.size(), sizeof(T) == sizeof(double) ? 4u : 3u) << precision<T>();
+}
+
+TEST(Relabelled, OtherProcessorsPlansMatchThePlainLoops)
+{
+    bool ran = false;
+    for (vectors with : {vectors::narrow, vectors::wide}) {
+        if (!processor_has(with))
+            continue;
+        ran = true;
+        for (ordering order : {ordering::sequency, ordering::dyadic}) {
+            expect_other_plans_relabelled<double>(with, order);
+            expect_other_plans_relabelled<float>(with, order);
+        }
+    }
+    if (!ran)
+        GTEST_SKIP() << "this build has no vectors";
+}
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(QUELT_PLAIN_CXX)
 TEST(Processor, TheWideVectorsAreTakenExactlyWhereTheProcessorAndSystemAllowThem)
 {

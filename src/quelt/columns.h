@@ -60,22 +60,23 @@ QUELT_TARGET void turned_interleaved(const T* in, T* out, long long n, const T* 
 
 // The first pass is the same for both orders (the offsets carry the order); a function of its own,
 // it is compiled and carried in the module once, not once per order.
-template <int Tile, typename T>
+template <int Tile, int Run, typename T>
 __attribute__((noinline)) QUELT_TARGET void relabelled_first_pass(const T* in, T* out, long long n, const reversal& r,
     const long long* offset)
 {
-    first_pass_relabelled<vector<T>, Tile>(in, out, n, r.bitreverse, r.shift, offset);
+    first_pass_relabelled<vector<T>, Tile, Run>(in, out, n, r.bitreverse, r.shift, offset);
 }
 
-// Sequency or dyadic order from the relabelled network, n real samples with tiles of Tile runs of 64.
-template <ordering Order, int Tile, typename T>
+// Sequency or dyadic order from the relabelled network, n real samples with tiles of Tile runs of
+// Run samples.
+template <ordering Order, int Tile, int Run, typename T>
 QUELT_TARGET void relabelled(const T* in, T* out, long long n, const T*)
 {
     const reversal r = reversal_for(__builtin_ctzll(static_cast<unsigned long long>(n)));
-    long long offset[64];
-    first_pass_offsets<Order>(offset, 64, n, r);
-    relabelled_first_pass<Tile>(in, out, n, r, offset);
-    relabelled_passes<vector<T>, Order, 1>(out, n, 64);
+    long long offset[Run];
+    first_pass_offsets<Order>(offset, Run, n, r);
+    relabelled_first_pass<Tile, Run>(in, out, n, r, offset);
+    relabelled_passes<vector<T>, Order, 1>(out, n, Run);
 }
 
 // The same for n >= 64 interleaved samples, whose first pass takes runs of 8.
@@ -114,8 +115,10 @@ constexpr column_functions<T> functions()
             {turned<ordering::dyadic, false, T>, turned<ordering::dyadic, true, T>}},
         {{turned_interleaved<ordering::sequency, false, T>, turned_interleaved<ordering::sequency, true, T>},
             {turned_interleaved<ordering::dyadic, false, T>, turned_interleaved<ordering::dyadic, true, T>}},
-        {{relabelled<ordering::sequency, 32, T>, relabelled<ordering::sequency, 512 / sizeof(T), T>},
-            {relabelled<ordering::dyadic, 32, T>, relabelled<ordering::dyadic, 512 / sizeof(T), T>}},
+        {{{relabelled<ordering::sequency, 32, 64, T>, relabelled<ordering::sequency, 32, 32, T>},
+             {relabelled<ordering::sequency, 512 / sizeof(T), 64, T>, relabelled<ordering::sequency, 512 / sizeof(T), 32, T>}},
+            {{relabelled<ordering::dyadic, 32, 64, T>, relabelled<ordering::dyadic, 32, 32, T>},
+                {relabelled<ordering::dyadic, 512 / sizeof(T), 64, T>, relabelled<ordering::dyadic, 512 / sizeof(T), 32, T>}}},
         {relabelled_interleaved<ordering::sequency, T>, relabelled_interleaved<ordering::dyadic, T>},
         {moving<ordering::sequency, T>, moving<ordering::dyadic, T>},
         {moving_interleaved<ordering::sequency, T>, moving_interleaved<ordering::dyadic, T>},

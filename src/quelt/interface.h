@@ -44,6 +44,7 @@ struct column_plan {
     vectors with;
     bool fetches_ahead; // a turned column of a call from memory fetches its input ahead
     int tile;           // the relabelled first pass's runs per tile (real samples)
+    int run;            // and the samples of each run
 };
 
 // The plan of every column of a call, from the query, the caches and the widest vectors there are:

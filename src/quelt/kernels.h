@@ -13,13 +13,13 @@ namespace quelt {
 
 // One vector width's column functions for samples of type T. Indices: [width - 1] (real or
 // interleaved); [order] (0 sequency, 1 dyadic); [ahead] (a turned column fetches ahead); [tile] (0:
-// tiles of 32 runs, 1: rows of 512 bytes).
+// tiles of 32 runs, 1: rows of 512 bytes); [run] (0: runs of 64 samples, 1: of 32).
 template <typename T>
 struct column_functions {
     column_function<T> natural[2];
     column_function<T> turned[2][2];
     column_function<T> turned_interleaved[2][2];
-    column_function<T> relabelled[2][2];
+    column_function<T> relabelled[2][2][2];
     column_function<T> relabelled_interleaved[2];
     column_function<T> moving[2];
     column_function<T> moving_interleaved[2];
@@ -112,7 +112,7 @@ column_function<T> column_for(const column_plan& plan, ordering order, int width
     case network::turned:
         return (width == 2 ? f.turned_interleaved : f.turned)[o][plan.fetches_ahead ? 1 : 0];
     case network::relabelled:
-        return width == 2 ? f.relabelled_interleaved[o] : f.relabelled[o][plan.tile == 32 ? 0 : 1];
+        return width == 2 ? f.relabelled_interleaved[o] : f.relabelled[o][plan.tile == 32 ? 0 : 1][plan.run == 64 ? 0 : 1];
     case network::moving:
         return (width == 2 ? f.moving_interleaved : f.moving)[o];
     default:

@@ -35,15 +35,25 @@ static bool from_memory(unsigned long long bytes, const cache_sizes& caches)
     return bytes >= caches.last / 2;
 }
 
-// The relabelled first pass takes tiles of 32 runs while a tile's 64 rows lie less than a page apart,
-// and from there rows of 512 bytes (64 doubles, 128 singles), the most that keeps each of them to whole
-// lines of the result: rows a page apart share their sets in the first-level cache, and shorter ones
-// would evict each other half written.
+// The relabelled first pass takes tiles of 32 runs while the rows of a tile of runs of 64 lie less
+// than a page apart, and from there rows of 512 bytes (64 doubles, 128 singles), the most that keeps
+// each of them to whole lines of the result: rows a page apart share their sets in the first-level
+// cache, and shorter ones would evict each other half written.
 static const unsigned long long tile_of_32_below_bytes = 256 << 10;
 
 static int relabelled_tile(unsigned long long bytes, int sample_bytes)
 {
     return bytes < tile_of_32_below_bytes ? 32 : 512 / sample_bytes;
+}
+
+// The first pass holds a tile in a buffer in the first-level cache, a row of the tile for each of a
+// run's offsets, and writes it to the result's rows from there. The buffer takes at most half the
+// cache, as a leaf of the later passes does: the other half keeps the result's lines that the rows
+// are being written into, which lie a page or more apart and share their sets. So runs of 64 samples
+// where 64 rows of the tile fit, and of 32, one stage fewer in the first pass, where they do not.
+static int relabelled_run(int tile, int sample_bytes, const cache_sizes& caches)
+{
+    return 64ULL * tile * sample_bytes <= caches.first / 2 ? 64 : 32;
 }
 
 // Interleaved samples' first pass takes runs of 8 samples in tiles whose 8 rows are 512 bytes at every
@@ -92,7 +102,7 @@ column_plan plan_column(const column_query& query, const cache_sizes& caches, ve
     const vectors fitting = widest == vectors::wide && query.width * n >= 2 * wide ? vectors::wide
         : widest != vectors::plain && query.width * n >= 2 * narrow               ? vectors::narrow
                                                                                   : vectors::plain;
-    column_plan plan = {network::plain, vectors::plain, false, 0};
+    column_plan plan = {network::plain, vectors::plain, false, 0, 0};
     if (widest == vectors::plain)
         return plan;
     if (query.width == 1 && n <= 4) {
@@ -101,7 +111,7 @@ column_plan plan_column(const column_query& query, const cache_sizes& caches, ve
     }
     if (query.order == ordering::natural) {
         if (fitting != vectors::plain)
-            plan = {network::natural, fitting, false, 0};
+            plan = {network::natural, fitting, false, 0, 0};
         return plan;
     }
     const bool call_from_memory =
@@ -114,10 +124,10 @@ column_plan plan_column(const column_query& query, const cache_sizes& caches, ve
         if (n < 64)
             return plan;
         if (bytes <= turned_most(caches))
-            return {network::turned, widest, call_from_memory, 0};
+            return {network::turned, widest, call_from_memory, 0, 0};
         if (call_from_memory || from_memory(2 * bytes, caches))
-            return {network::moving, widest, false, 0};
-        return {network::relabelled, widest, false, interleaved_tile(query.sample_bytes)};
+            return {network::moving, widest, false, 0, 0};
+        return {network::relabelled, widest, false, interleaved_tile(query.sample_bytes), 8};
     }
     if (bytes <= turned_most(caches)) {
         plan.path = network::turned;
@@ -128,8 +138,9 @@ column_plan plan_column(const column_query& query, const cache_sizes& caches, ve
         return plan;
     }
     if (call_from_memory || from_memory(2 * bytes, caches))
-        return {network::moving, widest, false, 0};
-    return {network::relabelled, widest, false, relabelled_tile(bytes, query.sample_bytes)};
+        return {network::moving, widest, false, 0, 0};
+    const int tile = relabelled_tile(bytes, query.sample_bytes);
+    return {network::relabelled, widest, false, tile, relabelled_run(tile, query.sample_bytes, caches)};
 }
 
 // Below this many samples a matrix costs less on the calling thread alone than waking a team, and a

@@ -215,73 +215,75 @@ static QUELT_INLINE void first_pass_tile_interleaved(const sample_of<P>* runs, l
     }
 }
 
-// The first pass on runs of 64 samples: spans 1 up to 32 of the natural network within each run, so
-// that every run read is 512 bytes (256 for singles) of neighbouring lines and the later passes have
-// three stages fewer. The Tile runs start n/Tile samples apart as above; the buffer holds 64 rows of
-// Tile samples, row j for offset j of every run. A run is two steps of three stages: spans 1, 2, 4
-// within each eighth of it, the runs turned on their side (runs_on_side) and stored in the buffer's
-// rows; then spans 8, 16, 32 between the eighths, the same offset of each eighth in one register,
-// read from the buffer and stored in the result's rows (to). Every lane adds and subtracts the same
-// two samples, lower first, in the same stage order as the plain network.
-template <int Tile, typename V, bool Laid = false>
+// The first pass on runs of Run samples, 64 or 32: spans 1 up to Run/2 of the natural network within
+// each run, so that every run read is Run neighbouring samples (512 or 256 bytes of doubles) and the
+// later passes have as many stages fewer. The Tile runs start n/Tile samples apart as above; the
+// buffer holds Run rows of Tile samples, row j for offset j of every run. A run is two steps: spans 1,
+// 2, 4 within each part of 8 samples, the runs turned on their side (runs_on_side) and stored in the
+// buffer's rows; then spans 8 up to Run/2 between the parts, the same offset of each part in one
+// register, read from the buffer and stored in the result's rows (to). Every lane adds and subtracts
+// the same two samples, lower first, in the same stage order as the plain network.
+template <int Run, int Tile, typename V, bool Laid = false>
 static QUELT_INLINE void first_pass_tile_long(const sample_of<V>* runs, long long apart, sample_of<V>* buffer,
     sample_of<V>* const* to, long long to_at, const column_layout<V>* layout = nullptr)
 {
     const long long lanes = vector_shape<V>::lanes;
     const int groups = Tile / static_cast<int>(lanes);
+    constexpr int parts = Run / 8;
     static constexpr tile_runs<Tile> order;
 #pragma GCC unroll 1
     for (int g = 0; g < groups; ++g) {
 #pragma GCC unroll 1
-        for (int eighth = 0; eighth < 8; ++eighth) {
+        for (int part = 0; part < parts; ++part) {
             const sample_of<V>* run[lanes];
 #pragma GCC unroll 8
             for (int l = 0; l < lanes; ++l)
-                run[l] = runs + order.of[lanes * g + l] * apart + 8 * eighth;
+                run[l] = runs + order.of[lanes * g + l] * apart + 8 * part;
             V y[8];
             runs_on_side<1>(run, y);
             butterflies_up<8>(y);
 #pragma GCC unroll 8
             for (int t = 0; t < 8; ++t)
-                store_lanes(buffer + (8 * eighth + t) * Tile + lanes * g, y[t]);
+                store_lanes(buffer + (8 * part + t) * Tile + lanes * g, y[t]);
         }
     }
 #pragma GCC unroll 1
     for (int t = 0; t < 8; ++t) {
 #pragma GCC unroll 1
         for (int g = 0; g < groups; ++g) {
-            V z[8];
+            V z[parts];
 #pragma GCC unroll 8
-            for (int eighth = 0; eighth < 8; ++eighth)
-                load_lanes(z[eighth], buffer + (8 * eighth + t) * Tile + lanes * g);
-            butterflies_up<8>(z);
+            for (int part = 0; part < parts; ++part)
+                load_lanes(z[part], buffer + (8 * part + t) * Tile + lanes * g);
+            butterflies_up<parts>(z);
 #pragma GCC unroll 8
-            for (int eighth = 0; eighth < 8; ++eighth)
+            for (int part = 0; part < parts; ++part)
                 if constexpr (Laid)
-                    store_laid(to[8 * eighth + t] + to_at + lanes * g, z[eighth], *layout);
+                    store_laid(to[8 * part + t] + to_at + lanes * g, z[part], *layout);
                 else
-                    store_lanes(to[8 * eighth + t] + to_at + lanes * g, z[eighth]);
+                    store_lanes(to[8 * part + t] + to_at + lanes * g, z[part]);
         }
     }
 }
 
-// The first pass on runs of 64 real samples: the natural stages within each aligned run of 64
+// The first pass on runs of Run real samples: the natural stages within each aligned run of Run
 // input samples, offset t of a run stored at offset[t] past the run's position (rev_k(t), or for
 // sequency order its top bits as the swaps of the first stages leave them). The Tile runs of a tile
 // start n/Tile samples apart and fill Tile neighbouring positions at each offset. The first three
-// stages store in a buffer in the first-level cache, 64 rows of the tile's positions; the last three
+// stages store in a buffer in the first-level cache, Run rows of the tile's positions; the others
 // read it there and store in the result, at the places layout_of gives its positions. The plan's
 // tiles keep each row of a tile either less than a page from the next or 512 bytes long, so that
 // rows a page apart never evict each other's lines half written.
-template <typename V, int Tile>
+template <typename V, int Tile, int Run>
 static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of<V>* out, long long n,
     long long (*bitreverse)(long long), long long shift, const long long* offset)
 {
     typedef sample_of<V> T;
-    constexpr int run = 64;
+    constexpr int run = Run;
     const long long rows = n / run, apart = n / Tile, tiles = rows / Tile;
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(tiles));
-    // A page of 4 KiB holds the positions of 4096 / sizeof(T) / Tile tiles, and 8 runs of doubles.
+    // A page of 4 KiB holds the positions of 4096 / sizeof(T) / Tile tiles, and 512 / run runs of
+    // doubles.
     const int bottom = bits_of(4096 / sizeof(T)) - bits_of(Tile), top = bits_of(512 / run);
     const long long ahead = prefetch_tiles_ahead(Tile);
     const bool prefetching = n * sizeof(T) >= prefetch_from_bytes(processor_caches);
@@ -303,9 +305,9 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
             prefetch_runs<Tile, T, lines>(
                 in + bit_reversal(Tile * grouped_tile(j + ahead, bits, bottom, top), bitreverse, shift), apart);
         if (q + Tile == rows && layout.last != nullptr)
-            first_pass_tile_long<Tile, V, true>(in + bit_reversal(q, bitreverse, shift), apart, buffer, to, q, &layout);
+            first_pass_tile_long<Run, Tile, V, true>(in + bit_reversal(q, bitreverse, shift), apart, buffer, to, q, &layout);
         else
-            first_pass_tile_long<Tile, V>(in + bit_reversal(q, bitreverse, shift), apart, buffer, to, q);
+            first_pass_tile_long<Run, Tile, V>(in + bit_reversal(q, bitreverse, shift), apart, buffer, to, q);
     }
 }
 
