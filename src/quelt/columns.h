@@ -67,6 +67,14 @@ __attribute__((noinline)) QUELT_TARGET void relabelled_first_pass(const T* in, T
     first_pass_relabelled<vector<T>, Tile, Run>(in, out, n, r.bitreverse, r.shift, offset);
 }
 
+// The later passes are the same for every tile and run (the run says only where they begin), so
+// they too are carried once per order.
+template <ordering Order, typename T>
+__attribute__((noinline)) QUELT_TARGET void relabelled_later_passes(T* out, long long n, int run)
+{
+    relabelled_passes<vector<T>, Order, 1>(out, n, run);
+}
+
 // Sequency or dyadic order from the relabelled network, n real samples with tiles of Tile runs of
 // Run samples.
 template <ordering Order, int Tile, int Run, typename T>
@@ -76,7 +84,7 @@ QUELT_TARGET void relabelled(const T* in, T* out, long long n, const T*)
     long long offset[Run];
     first_pass_offsets<Order>(offset, Run, n, r);
     relabelled_first_pass<Tile, Run>(in, out, n, r, offset);
-    relabelled_passes<vector<T>, Order, 1>(out, n, Run);
+    relabelled_later_passes<Order>(out, n, Run);
 }
 
 // The same for n >= 64 interleaved samples, whose first pass takes runs of 8.
