@@ -1,6 +1,7 @@
-// The plan: which network, vectors and first-pass tile compute a column, one pure function of the
-// order, the sample's bytes and width, the column's length, the call's samples and the caches. Every
-// threshold it uses is named here with the rule it follows; none changes a value, only the speed.
+// The plan: which network, vectors and first-pass tile and run compute a column, one pure function of
+// the order, the sample's bytes and width, the column's length, the call's samples and the caches.
+// Every threshold it uses is named here with the rule it follows; none changes a value, only the
+// speed.
 #pragma once
 
 #include "interface.h"
