@@ -204,6 +204,25 @@ std::vector<row> rows()
     return all;
 }
 
+// One column function at every placement of input and output, each output first filled with ones:
+// every result the expected bits, every input as it was. `what` names the column in a failure.
+template <typename T>
+void expect_at_every_placement(quelt::column_function<T> run, const std::vector<T>& x, const std::vector<T>& expected,
+    long long n, const std::string& what)
+{
+    const long long values = static_cast<long long>(x.size());
+    std::vector<T> in = room_for<T>(values), out = room_for<T>(values);
+    for (const placed_pair<T>& p : placed_pairs(in, out, values)) {
+        std::copy(x.begin(), x.end(), p.input);
+        std::fill(p.output, p.output + values, T(1));
+        // The next input, as a matrix's next column: only a column that fetches ahead reads it.
+        run(p.input, p.output, n, p.input);
+        const long long at = first_difference_at(expected, p.output);
+        ASSERT_EQ(at, -1) << what << p.where << ", value " << at << ": " << show_first_difference(expected, p.output, at);
+        ASSERT_EQ(first_difference_at(x, p.input), -1) << what << ": wrote to its input";
+    }
+}
+
 // Every length from 2 up to the kind's longest (2^22 at most: the bit reversals of 8, 16 and 24 bits
 // and every network the plan takes below the longest columns), every placement of input and output.
 template <typename T>
@@ -235,18 +254,10 @@ void expect_the_row_at_every_length(const row& r)
             expected = interleave(reference::transform(re, reference_order(r.order)),
                 reference::transform(im, reference_order(r.order)));
         }
-        const long long values = r.width * n;
-        std::vector<T> in = room_for<T>(values), out = room_for<T>(values);
-        for (const placed_pair<T>& p : placed_pairs(in, out, values)) {
-            std::copy(x.begin(), x.end(), p.input);
-            std::fill(p.output, p.output + values, T(1));
-            // The next input, as a matrix's next column: only a column that fetches ahead reads it.
-            run(p.input, p.output, n, p.input);
-            const long long at = first_difference_at(expected, p.output);
-            ASSERT_EQ(at, -1) << name_of(plan.path) << " network in " << name_of(plan.with) << " vectors, n = 2^" << k
-                              << p.where << ", value " << at << ": " << show_first_difference(expected, p.output, at);
-            ASSERT_EQ(first_difference_at(x, p.input), -1) << name_of(plan.path) << " wrote to its input";
-        }
+        expect_at_every_placement(run, x, expected, n,
+            std::string(name_of(plan.path)) + " network in " + name_of(plan.with) + " vectors, n = 2^" + std::to_string(k));
+        if (testing::Test::HasFatalFailure())
+            return;
     }
 }
 
@@ -530,7 +541,6 @@ void expect_other_plans_relabelled(vectors with, ordering order)
         const long long n = 1LL << k;
         const std::vector<T> x = random_samples<T>(rng, n);
         const std::vector<T> expected = reference::transform(x, reference_order(order));
-        std::vector<T> in = room_for<T>(n), out = room_for<T>(n);
         for (const quelt::cache_sizes& caches : others) {
             const column_plan plan = quelt::plan_column(query_of<T>(order, 1, n, false), caches, with);
             if (plan.path != network::relabelled)
@@ -539,15 +549,11 @@ void expect_other_plans_relabelled(vectors with, ordering order)
                 shapes.push_back({plan.tile, plan.run});
             const quelt::column_function<T> f = quelt::column_for<T>(plan, order, 1);
             ASSERT_NE(f, nullptr);
-            for (const placed_pair<T>& p : placed_pairs(in, out, n)) {
-                std::copy(x.begin(), x.end(), p.input);
-                std::fill(p.output, p.output + n, T(1));
-                f(p.input, p.output, n, nullptr);
-                const long long at = first_difference_at(expected, p.output);
-                ASSERT_EQ(at, -1) << "tiles of " << plan.tile << " runs of " << plan.run << " in " << name_of(with)
-                                  << " vectors, n = 2^" << k << p.where << ", value " << at << ": "
-                                  << show_first_difference(expected, p.output, at);
-            }
+            expect_at_every_placement(f, x, expected, n,
+                "tiles of " + std::to_string(plan.tile) + " runs of " + std::to_string(plan.run) + " in "
+                    + name_of(with) + " vectors, n = 2^" + std::to_string(k));
+            if (testing::Test::HasFatalFailure())
+                return;
         }
     }
     // Both tiles with both runs; singles' tiles of 32 runs of 64 take 8 KiB, within every cache above.
