@@ -160,6 +160,12 @@ static QUELT_INLINE void group_turned(const sample_of<V>* natural, sample_of<V>*
 // line there between groups far apart in the order of the results' places, so its groups go in
 // those pairs instead and every line is read whole once (the last step of 2^13 doubles then costs a
 // tenth less); a smaller one keeps that order, whose stores run through the result in streams.
+// In dyadic order the two groups of a pair store a multiple of a page apart, into one set of the
+// first-level cache, a line for each turned lane of both groups: eight lines with four lanes, as
+// many as a set of the smallest such caches holds, but sixteen with eight (singles in wide
+// vectors), which no set holds. Those stores then cost more than reading every line twice, and
+// such columns keep the streams. In sequency order the Gray code sends half of each group's lanes
+// to the flipped places, and a pair's lines fall in two sets.
 //
 // k counts the column's values. Interleaved samples are turned as whole samples: the turn's index
 // bits are the samples', one fewer, and its lanes half the vector's.
@@ -171,7 +177,8 @@ static QUELT_INLINE void groups_turned(const sample_of<V>* natural, sample_of<V>
     const long long h = 1LL << (k - bits_of(R)), groups = 1LL << group_bits;
     // Every buffer larger than 4 KiB ends in a step of 8 rows; the other steps keep only the one
     // order's code.
-    if constexpr (R == 8 && butterflies) {
+    constexpr int pair_lines_in_a_set = 2 * vector_shape<V>::lanes / width;
+    if constexpr (R == 8 && butterflies && (swaps_pairs(Order) || pair_lines_in_a_set <= 8)) {
         if (R * h * static_cast<long long>(sizeof(sample_of<V>)) > static_cast<long long>(processor_caches.first)) {
             // An odd t is the odd one of its pair.
             const long long partner = swaps_pairs(Order) ? groups - 1 : groups / 2;
