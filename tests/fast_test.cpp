@@ -492,7 +492,7 @@ TEST(Plan, TheVectorsAreTheWidestThatFitTheColumn)
 
 // The relabelled first pass's runs: 64 samples where 64 rows of the tile fit half the first-level
 // cache, 32 where they do not.
-TEST(Plan, TheFirstPassBufferTakesAtMostHalfTheFirstLevelCache)
+TEST(Plan, TheFirstPassBufferTakesAtMostTwoThirdsOfTheFirstLevelCache)
 {
     struct expected_run {
         unsigned long long first;
@@ -508,7 +508,8 @@ TEST(Plan, TheFirstPassBufferTakesAtMostHalfTheFirstLevelCache)
         // Rows of 512 bytes: 32 KiB of rows of 64 runs.
         {32ULL << 10, 1 << 16, false, 64, 32},
         {32ULL << 10, 1 << 16, true, 128, 32},
-        {48ULL << 10, 1 << 18, false, 64, 32},
+        {40ULL << 10, 1 << 18, false, 64, 32},
+        {48ULL << 10, 1 << 18, false, 64, 64},
         {64ULL << 10, 1 << 18, false, 64, 64},
         {128ULL << 10, 1 << 18, true, 128, 64},
     };

@@ -48,13 +48,15 @@ static int relabelled_tile(unsigned long long bytes, int sample_bytes)
 }
 
 // The first pass holds a tile in a buffer in the first-level cache, a row of the tile for each of a
-// run's offsets, and writes it to the result's rows from there. The buffer takes at most half the
-// cache, as a leaf of the later passes does: the other half keeps the result's lines that the rows
-// are being written into, which lie a page or more apart and share their sets. So runs of 64 samples
-// where 64 rows of the tile fit, and of 32, one stage fewer in the first pass, where they do not.
+// run's offsets, and writes it to the result's rows from there. The buffer takes at most two thirds
+// of the cache: the rest keeps the result's lines that the rows are being written into, which lie a
+// page or more apart and share their sets, and the runs being read. So runs of 64 samples where 64
+// rows of the tile fit, and of 32, one stage fewer in the first pass, where they do not: 32 KiB of
+// rows fill a cache of 32 KiB and leave a third of one of 48 KiB, where runs of 64 cost less
+// (doc/performance.md has both processors' measurements).
 static int relabelled_run(int tile, int sample_bytes, const cache_sizes& caches)
 {
-    return 64ULL * tile * sample_bytes <= caches.first / 2 ? 64 : 32;
+    return 3 * 64ULL * tile * sample_bytes <= 2 * caches.first ? 64 : 32;
 }
 
 // Interleaved samples' first pass takes runs of 8 samples in tiles whose 8 rows are 512 bytes at every
