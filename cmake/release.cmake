@@ -36,7 +36,8 @@ set(quelt_release_files ${QUELT_RELEASE_MODULES} ${QUELT_HELP} ${quelt_release_c
     ${PROJECT_SOURCE_DIR}/package/matlab/functionSignatures.json ${PROJECT_SOURCE_DIR}/package/matlab/quelt_examples.m
     ${quelt_release_readme} ${PROJECT_SOURCE_DIR}/LICENSE)
 list(JOIN quelt_release_files "|" quelt_release_list)
-set(quelt_archives ${QUELT_RELEASE_ZIP})
+# The other archives, copied beside the zip; the zip is its own rule's output, not among them.
+set(quelt_archives)
 set(quelt_archive_targets ${QUELT_RELEASE_TARGETS} quelt_help)
 if(TARGET quelt_octave)
     list(APPEND quelt_archives ${QUELT_OCTAVE_PACKAGE})
