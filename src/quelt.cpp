@@ -13,7 +13,7 @@
 //   passes.h       how the stages after the first pass are cut, and rows of registers
 //   natural.h      natural order's network in vectors
 //   relabelled.h   the relabelled network: sequency and dyadic order by bit-reversed positions
-//   turned.h       natural order's network turned into place, for columns up to 64 KiB
+//   turned.h       natural order's network turned into place, for columns up to 128 KiB
 //   moving.h       natural order's passes moving each node to its place, for columns from memory
 //   processor.h    AVX2 and the three caches, read once at load
 //   plan.h         the plan: which network a column takes, and the team of a matrix
