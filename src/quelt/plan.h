@@ -67,22 +67,6 @@ static constexpr int interleaved_tile(int sample_bytes)
     return 512 / (2 * sample_bytes);
 }
 
-// Columns of twice the second-level cache or more leave it between the first pass and the next, and
-// the relabelled first pass there asks for the runs some way ahead while it does a tile: no
-// prefetcher follows the reversed order (doc/performance.md has the threshold's measurements). The
-// first pass reads the caches the module read at load, as every size within a network does.
-static inline unsigned long long prefetch_from_bytes(const cache_sizes& caches)
-{
-    return 2 * caches.second;
-}
-static const long long prefetch_runs_ahead = 32;
-
-// The tiles of Tile runs that make prefetch_runs_ahead, at least the next one.
-static constexpr long long prefetch_tiles_ahead(int tile)
-{
-    return prefetch_runs_ahead / tile > 0 ? prefetch_runs_ahead / tile : 1;
-}
-
 // Lanes of a vector of the given bytes.
 static constexpr long long lanes_of(int vector_bytes, int sample_bytes)
 {

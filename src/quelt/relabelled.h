@@ -164,19 +164,6 @@ static QUELT_INLINE long long grouped_tile(long long j, int bits, int bottom, in
     return (high << (bits - top)) | (middle << bottom) | low;
 }
 
-// The runs a tile ahead, asked for into the second-level cache only: the runs of neighbouring tiles
-// lie a power of two apart and share their sets in the first-level cache, which would evict them
-// before their turn.
-template <int Tile, typename T, int Lines = 1>
-static QUELT_INLINE void prefetch_runs(const T* first, long long apart)
-{
-#pragma GCC unroll 32
-    for (int c = 0; c < Tile; ++c)
-#pragma GCC unroll 8
-        for (int line = 0; line < Lines; ++line)
-            __builtin_prefetch(first + c * apart + line * (64 / static_cast<int>(sizeof(T))), 0, 2);
-}
-
 // Run number of each position of a tile of Tile runs: the position q + c is filled by the run
 // rev_b(c) * n/Tile past the tile's first (b = log2 Tile), since rev_k(q + c) = rev_k(q) + rev_k(c).
 template <int Tile>
@@ -285,13 +272,10 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
     // A page of 4 KiB holds the positions of 4096 / sizeof(T) / Tile tiles, and 512 / run runs of
     // doubles.
     const int bottom = bits_of(4096 / sizeof(T)) - bits_of(Tile), top = bits_of(512 / run);
-    const long long ahead = prefetch_tiles_ahead(Tile);
-    const bool prefetching = n * sizeof(T) >= prefetch_from_bytes(processor_caches);
     const column_layout<V> layout = layout_of<V>(out, n);
     T* to[run];
     for (int t = 0; t < run; ++t)
         to[t] = layout.base + offset[t];
-    constexpr int lines = run * sizeof(T) / 64;
     // One tile's rows end to end: the buffer then takes the same number of lines in every set of the
     // first-level cache. Rows of two tiles, a tile in each half of every row, would put a tile's lines
     // in half the sets, twice as many in each: every way of a 32 KiB cache of 8 ways for doubles in
@@ -301,9 +285,6 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
     alignas(64) T buffer[run * Tile];
     for (long long j = 0; j < tiles; ++j) {
         const long long q = Tile * grouped_tile(j, bits, bottom, top);
-        if (prefetching && j + ahead < tiles)
-            prefetch_runs<Tile, T, lines>(
-                in + bit_reversal(Tile * grouped_tile(j + ahead, bits, bottom, top), bitreverse, shift), apart);
         if (q + Tile == rows && layout.last != nullptr)
             first_pass_tile_long<Run, Tile, V, true>(in + bit_reversal(q, bitreverse, shift), apart, buffer, to, q, &layout);
         else
@@ -323,14 +304,8 @@ static QUELT_INLINE void first_pass_relabelled_interleaved(const T* in, T* out, 
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(tiles));
     // A page of 4 KiB holds the positions of 4096 / (2 sizeof(T)) / Tile tiles.
     const int bottom = bits_of(4096 / (2 * sizeof(T))) - bits_of(Tile);
-    const long long ahead = prefetch_tiles_ahead(Tile);
-    const bool prefetching = 2 * n * sizeof(T) >= prefetch_from_bytes(processor_caches);
-    constexpr int lines = 2 * 8 * sizeof(T) / 64;
     for (long long j = 0; j < tiles; ++j) {
         const long long q = Tile * grouped_tile(j, bits, bottom);
-        if (prefetching && j + ahead < tiles)
-            prefetch_runs<Tile, T, lines>(
-                in + 2 * bit_reversal(Tile * grouped_tile(j + ahead, bits, bottom), bitreverse, shift), 2 * apart);
         first_pass_tile_interleaved<typename vectors_of<T>::pair, Tile>(in + 2 * bit_reversal(q, bitreverse, shift),
             apart, out + 2 * q, offset);
     }
