@@ -490,8 +490,8 @@ TEST(Plan, TheVectorsAreTheWidestThatFitTheColumn)
     EXPECT_EQ(quelt::plan_column({ordering::sequency, 8, 1, 1 << 20, 1 << 20}, caches, vectors::plain).path, network::plain);
 }
 
-// The relabelled first pass's runs: 64 samples where 64 rows of the tile fit half the first-level
-// cache, 32 where they do not.
+// The relabelled first pass's runs: 64 samples where 64 rows of the tile fit two thirds of the
+// first-level cache, 32 where they do not.
 TEST(Plan, TheFirstPassBufferTakesAtMostTwoThirdsOfTheFirstLevelCache)
 {
     struct expected_run {
