@@ -527,7 +527,7 @@ TEST(Plan, TheFirstPassBufferTakesAtMostTwoThirdsOfTheFirstLevelCache)
 // The relabelled columns that other processors' plans take, at every placement, against the plain
 // loops: the plan is a pure function of the caches, and this processor's own takes only some of the
 // first pass's tiles and runs. Tiles of 32 serve a second-level cache of 256 KiB, runs of 32 in them a
-// first-level cache of 16 KiB, and runs of 64 in rows of 512 bytes one of 64 KiB or more.
+// first-level cache of 16 KiB, and runs of 64 in rows of 512 bytes one of 48 KiB or more.
 template <typename T>
 void expect_other_plans_relabelled(vectors with, ordering order)
 {

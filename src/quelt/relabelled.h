@@ -266,15 +266,14 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
     long long (*bitreverse)(long long), long long shift, const long long* offset)
 {
     typedef sample_of<V> T;
-    constexpr int run = Run;
-    const long long rows = n / run, apart = n / Tile, tiles = rows / Tile;
+    const long long rows = n / Run, apart = n / Tile, tiles = rows / Tile;
     const int bits = __builtin_ctzll(static_cast<unsigned long long>(tiles));
-    // A page of 4 KiB holds the positions of 4096 / sizeof(T) / Tile tiles, and 512 / run runs of
+    // A page of 4 KiB holds the positions of 4096 / sizeof(T) / Tile tiles, and 512 / Run runs of
     // doubles.
-    const int bottom = bits_of(4096 / sizeof(T)) - bits_of(Tile), top = bits_of(512 / run);
+    const int bottom = bits_of(4096 / sizeof(T)) - bits_of(Tile), top = bits_of(512 / Run);
     const column_layout<V> layout = layout_of<V>(out, n);
-    T* to[run];
-    for (int t = 0; t < run; ++t)
+    T* to[Run];
+    for (int t = 0; t < Run; ++t)
         to[t] = layout.base + offset[t];
     // One tile's rows end to end: the buffer then takes the same number of lines in every set of the
     // first-level cache. Rows of two tiles, a tile in each half of every row, would put a tile's lines
@@ -282,7 +281,7 @@ static QUELT_INLINE void first_pass_relabelled(const sample_of<V>* in, sample_of
     // tiles of 32, none left for the runs and the result. Aligned to a line in so many words: g++ for
     // 64-bit Windows does not realign the stack for a plain array, and lays this one 16 bytes past a
     // 32-byte boundary, where every other wide vector in it straddles two lines.
-    alignas(64) T buffer[run * Tile];
+    alignas(64) T buffer[Run * Tile];
     for (long long j = 0; j < tiles; ++j) {
         const long long q = Tile * grouped_tile(j, bits, bottom, top);
         if (q + Tile == rows && layout.last != nullptr)
